@@ -1,0 +1,196 @@
+#include "bit_stream.h"
+
+#include <cstring>
+
+BitStream::BitStream(const uint8_t* data, size_t lengthBytes)
+    : data_(data), bitsUsed_(lengthBytes * 8), readOnly_(true) {}
+
+void BitStream::Reset() {
+    storage_.clear();
+    data_ = nullptr;
+    bitsUsed_ = 0;
+    readOffset_ = 0;
+    readOnly_ = false;
+}
+
+void BitStream::Grow(size_t extraBits) {
+    if (readOnly_) {  // writing to a reader turns it into a private copy
+        storage_.assign(data_, data_ + GetNumberOfBytesUsed());
+        readOnly_ = false;
+    }
+    size_t neededBytes = (bitsUsed_ + extraBits + 7) / 8;
+    if (storage_.size() < neededBytes) {
+        if (storage_.capacity() < neededBytes) storage_.reserve(neededBytes < 64 ? 128 : neededBytes * 2);
+        storage_.resize(neededBytes, 0);
+    }
+    data_ = storage_.data();
+}
+
+void BitStream::WriteBits(const uint8_t* source, size_t bitCount) {
+    if (bitCount == 0) return;
+    Grow(bitCount);
+    uint8_t* out = storage_.data();
+    if ((bitsUsed_ & 7) == 0 && (bitCount & 7) == 0) {
+        std::memcpy(out + bitsUsed_ / 8, source, bitCount / 8);
+        bitsUsed_ += bitCount;
+        return;
+    }
+    for (size_t i = 0; i < bitCount; ++i) {
+        bool bit = (source[i / 8] >> (7 - (i & 7))) & 1;
+        size_t pos = bitsUsed_ + i;
+        if (bit)
+            out[pos / 8] |= static_cast<uint8_t>(0x80u >> (pos & 7));
+        else
+            out[pos / 8] &= static_cast<uint8_t>(~(0x80u >> (pos & 7)));
+    }
+    bitsUsed_ += bitCount;
+}
+
+void BitStream::WriteBytes(const void* source, size_t byteCount) {
+    WriteBits(static_cast<const uint8_t*>(source), byteCount * 8);
+}
+
+void BitStream::WriteUInt8(uint8_t value) { WriteBits(&value, 8); }
+
+void BitStream::WriteUInt16(uint16_t value) {
+    uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    WriteBits(bytes, 16);
+}
+
+void BitStream::WriteInt32(int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    WriteBits(bytes, 32);
+}
+
+void BitStream::WriteFloat(float value) {
+    uint32_t v;
+    std::memcpy(&v, &value, sizeof v);
+    WriteInt32(static_cast<int32_t>(v));
+}
+
+void BitStream::WriteInt64(int64_t value) {
+    uint64_t v = static_cast<uint64_t>(value);
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+    WriteBits(bytes, 64);
+}
+
+void BitStream::WriteBool(bool value) {
+    uint8_t bit = value ? 0x80 : 0;
+    WriteBits(&bit, 1);
+}
+
+void BitStream::WriteString(std::string_view text) {
+    size_t length = text.size() < kMaxStringLength ? text.size() : kMaxStringLength;
+    WriteUInt16(static_cast<uint16_t>(length));
+    AlignWriteToByteBoundary();
+    WriteBytes(text.data(), length);
+}
+
+void BitStream::AlignWriteToByteBoundary() {
+    size_t fill = (8 - (bitsUsed_ & 7)) & 7;
+    if (fill == 0) return;
+    Grow(fill);
+    // Grow zero-fills new bytes, and bits behind the write position of the last byte are zero.
+    bitsUsed_ += fill;
+}
+
+bool BitStream::CanRead(size_t bitCount) {
+    if (bitCount <= bitsUsed_ - readOffset_) return true;
+    readOffset_ = bitsUsed_;
+    return false;
+}
+
+bool BitStream::ReadBits(uint8_t* destination, size_t bitCount) {
+    if (!CanRead(bitCount)) return false;
+    if ((readOffset_ & 7) == 0 && (bitCount & 7) == 0) {
+        std::memcpy(destination, data_ + readOffset_ / 8, bitCount / 8);
+        readOffset_ += bitCount;
+        return true;
+    }
+    std::memset(destination, 0, (bitCount + 7) / 8);
+    for (size_t i = 0; i < bitCount; ++i) {
+        size_t pos = readOffset_ + i;
+        if ((data_[pos / 8] >> (7 - (pos & 7))) & 1)
+            destination[i / 8] |= static_cast<uint8_t>(0x80u >> (i & 7));
+    }
+    readOffset_ += bitCount;
+    return true;
+}
+
+bool BitStream::ReadBytes(void* destination, size_t byteCount) {
+    return ReadBits(static_cast<uint8_t*>(destination), byteCount * 8);
+}
+
+bool BitStream::ReadUInt8(uint8_t& value) { return ReadBits(&value, 8); }
+
+bool BitStream::ReadUInt16(uint16_t& value) {
+    uint8_t bytes[2];
+    if (!ReadBits(bytes, 16)) return false;
+    value = static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+    return true;
+}
+
+bool BitStream::ReadInt32(int32_t& value) {
+    uint8_t bytes[4];
+    if (!ReadBits(bytes, 32)) return false;
+    value = static_cast<int32_t>((uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
+                                 (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]});
+    return true;
+}
+
+bool BitStream::ReadFloat(float& value) {
+    int32_t bits;
+    if (!ReadInt32(bits)) return false;
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
+bool BitStream::ReadInt64(int64_t& value) {
+    uint8_t bytes[8];
+    if (!ReadBits(bytes, 64)) return false;
+    uint64_t v = 0;
+    for (uint8_t b : bytes) v = (v << 8) | b;
+    value = static_cast<int64_t>(v);
+    return true;
+}
+
+bool BitStream::ReadBool(bool& value) {
+    uint8_t bit;
+    if (!ReadBits(&bit, 1)) return false;
+    value = (bit & 0x80) != 0;
+    return true;
+}
+
+bool BitStream::ReadString(std::string& text, size_t maxKeep) {
+    uint16_t length;
+    if (!ReadUInt16(length)) return false;
+    AlignReadToByteBoundary();
+    if (!CanRead(size_t{length} * 8)) return false;
+    size_t keep = length < maxKeep ? length : maxKeep;
+    text.assign(reinterpret_cast<const char*>(data_ + readOffset_ / 8), keep);
+    readOffset_ += size_t{length} * 8;
+    return true;
+}
+
+bool BitStream::ReadString(char* buffer, size_t bufferSize) {
+    if (bufferSize == 0) return false;
+    std::string text;
+    if (!ReadString(text, bufferSize - 1)) return false;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return true;
+}
+
+bool BitStream::IgnoreBits(size_t bitCount) {
+    if (!CanRead(bitCount)) return false;
+    readOffset_ += bitCount;
+    return true;
+}
+
+void BitStream::AlignReadToByteBoundary() {
+    size_t skip = (8 - (readOffset_ & 7)) & 7;
+    readOffset_ = readOffset_ + skip > bitsUsed_ ? bitsUsed_ : readOffset_ + skip;
+}
