@@ -1,0 +1,43 @@
+#pragma once
+// The server's settings, read once from "Drovak.ini", and the world's clock, date and weather,
+// which the world clock and the scripts change while the server runs.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr const char* kServerConfigPath = ".\\Drovak.ini";
+
+struct ServerConfig {
+    std::string port;        // as typed; turned into a number when the peer starts
+    std::string gamemode;    // script name without folder and extension
+    std::string servername;
+    int32_t maxplayers = 32;  // 0 keeps the peer from starting
+    bool announce = true;
+    bool debug = false;
+    int32_t hour = 12;
+    int32_t minute = 0;
+    float timescale = 2.0f;  // real seconds per game minute
+    bool freeze = false;
+    int32_t day = 1;
+    int32_t month = 6;
+    int32_t year = 2016;
+    std::string weather;
+    std::string password = "quilby_rof";
+    std::string masterip;
+    int32_t masterport = 7000;
+    std::string masterkey = "Qm3TzW8pHb2NxV5c";
+};
+
+// Created by main before the file is read; never freed.
+extern ServerConfig* serverConfig;
+
+// Fills config from the INI file at path; a missing file or key keeps the default.
+// maxplayers is kept within 0..100: each connection needs a player slot.
+void ReadServerConfigFrom(ServerConfig& config, const char* path);
+// Fills *serverConfig from ".\Drovak.ini".
+void ReadServerConfig();
+
+// The gamemode's script path "gamemodes//<name>.lua" into buffer; false, with the buffer
+// left empty, when the path does not fit.
+bool BuildGamemodePath(const std::string& gamemode, char* buffer, size_t bufferSize);
