@@ -1,13 +1,20 @@
 #pragma once
 // INI files with the semantics of the Windows private-profile functions, read or written on
 // every call (no caching). Paths may use ".\" and "\" separators; they work on Linux too.
+//
+// Sections and keys match without regard to ASCII case; blanks around names and values are
+// trimmed and one pair of matching quotes ('...' or "...") around a value is dropped. Lines
+// starting with ";" are comments. The first matching section and, in it, the first matching
+// key count; keys above the first section belong to the section "".
 
 #include <cstddef>
+#include <string>
 
 namespace ini {
 
 // Copies the value (or the default) into buffer, cut to bufferSize - 1 characters and a zero;
-// returns the number of characters copied.
+// returns the number of characters copied. A null section or key reads the default, a null
+// default reads as "".
 size_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                  size_t bufferSize, const char* path);
 
@@ -16,7 +23,11 @@ size_t GetString(const char* section, const char* key, const char* defaultValue,
 int GetInt(const char* section, const char* key, int defaultValue, const char* path);
 
 // Creates the file, the section and the key as needed, replaces a value in place and keeps
-// every other line. False when the file cannot be written (a missing folder is not created).
+// every other line. False when the file cannot be written (a missing folder is not created)
+// or when an argument is null. The file is replaced whole, so a failed write leaves it as it was.
 bool WriteString(const char* section, const char* key, const char* value, const char* path);
+
+// The path with "\" separators turned into the platform's own.
+std::string LocalPath(const char* path);
 
 }  // namespace ini
