@@ -1,9 +1,34 @@
 #include "bit_stream.h"
 
 #include <cstring>
+#include <utility>
 
 BitStream::BitStream(const uint8_t* data, size_t lengthBytes)
     : data_(data), bitsUsed_(lengthBytes * 8), readOnly_(true) {}
+
+BitStream::BitStream(const BitStream& other)
+    : storage_(other.storage_),
+      data_(other.readOnly_ ? other.data_ : storage_.data()),
+      bitsUsed_(other.bitsUsed_),
+      readOffset_(other.readOffset_),
+      readOnly_(other.readOnly_) {}
+
+BitStream::BitStream(BitStream&& other) noexcept
+    : storage_(std::move(other.storage_)),
+      data_(std::exchange(other.data_, nullptr)),
+      bitsUsed_(std::exchange(other.bitsUsed_, 0)),
+      readOffset_(std::exchange(other.readOffset_, 0)),
+      readOnly_(std::exchange(other.readOnly_, false)) {}
+
+BitStream& BitStream::operator=(BitStream other) noexcept {
+    // Swapping vectors keeps their buffers, so data_ of a written stream stays valid.
+    std::swap(storage_, other.storage_);
+    std::swap(data_, other.data_);
+    std::swap(bitsUsed_, other.bitsUsed_);
+    std::swap(readOffset_, other.readOffset_);
+    std::swap(readOnly_, other.readOnly_);
+    return *this;
+}
 
 void BitStream::Reset() {
     storage_.clear();
@@ -105,6 +130,7 @@ bool BitStream::CanRead(size_t bitCount) {
 
 bool BitStream::ReadBits(uint8_t* destination, size_t bitCount) {
     if (!CanRead(bitCount)) return false;
+    if (bitCount == 0) return true;  // an empty stream may have no bytes at all
     if ((readOffset_ & 7) == 0 && (bitCount & 7) == 0) {
         std::memcpy(destination, data_ + readOffset_ / 8, bitCount / 8);
         readOffset_ += bitCount;

@@ -20,6 +20,10 @@ public:
     BitStream() = default;
     // A reader over bytes it does not own; the bytes must outlive the stream.
     BitStream(const uint8_t* data, size_t lengthBytes);
+    // A copy of a written stream owns a copy of the bytes; a copy of a reader shares the bytes.
+    BitStream(const BitStream& other);
+    BitStream(BitStream&& other) noexcept;
+    BitStream& operator=(BitStream other) noexcept;
 
     // Writing.
     void WriteBits(const uint8_t* source, size_t bitCount);  // source bits taken from the MSB down
