@@ -17,6 +17,7 @@
 namespace rpc {
 
 // Entities of any kind (server to client); kind is an EntityKind number.
+
 struct SetPosition {
     static constexpr RpcInfo info = ToClient("SetPosition", net::RELIABLE_ORDERED);
     int32_t kind = 0, id = 0;
@@ -58,6 +59,7 @@ struct AttachToEntity {
 
 // Players (server to client). A call on the receiving client's own player carries its id, and
 // the client acts on its local player whatever the value.
+
 struct SetPlayerName {
     static constexpr RpcInfo info = ToClient("SetPlayerName", net::RELIABLE_ORDERED);
     int32_t player = 0;
@@ -230,6 +232,7 @@ struct RemoveDefaultBlipForPlayer {
 };
 
 // Ped look (server to client): player is the one whose ped changes, local or remote.
+
 struct SetPedComponentVariation {
     static constexpr RpcInfo info = ToClient("SetPedComponentVariation", net::RELIABLE_SEQUENCED);
     int32_t player = 0, component = 0, drawable = 0, texture = 0, palette = 0;
@@ -289,6 +292,7 @@ struct SetPedProp {
 };
 
 // Vehicles (server to client).
+
 struct CreateVehicle {
     static constexpr RpcInfo info = ToClient("CreateVehicle", net::RELIABLE_ORDERED);
     int32_t vehicle = 0;
@@ -310,13 +314,14 @@ struct RemoveVehicle {
     template <class S, class V> static void Fields(S& s, V& v) { v(s.vehicle); v(s.removedForGood); }
 };
 
-// layer 1 is the primary colour, 2 the secondary.
+// layer 1 is the primary colour, 2 the secondary. The script setter sends it LOW_PRIORITY.
 struct SetVehicleColor {
     static constexpr RpcInfo info = ToClient("SetVehicleColor", net::RELIABLE_ORDERED);
     int32_t vehicle = 0, layer = 0, paintType = 0, color = 0;
     template <class S, class V> static void Fields(S& s, V& v) { v(s.vehicle); v(s.layer); v(s.paintType); v(s.color); }
 };
 
+// The script setter sends it LOW_PRIORITY.
 struct SetVehicleCustomColor {
     static constexpr RpcInfo info = ToClient("SetVehicleCustomColor", net::RELIABLE_ORDERED);
     int32_t vehicle = 0, layer = 0, red = 0, green = 0, blue = 0;
@@ -325,6 +330,7 @@ struct SetVehicleCustomColor {
     }
 };
 
+// The script setter sends it LOW_PRIORITY.
 struct SetVehicleNumberPlate {
     static constexpr RpcInfo info = ToClient("SetVehicleNumberPlate", net::RELIABLE_ORDERED);
     int32_t vehicle = 0;
@@ -338,6 +344,7 @@ struct SetVehiclePlate {
     template <class S, class V> static void Fields(S& s, V& v) { v(s.vehicle); v(s.plateType); }
 };
 
+// The script setter sends it LOW_PRIORITY.
 struct SetVehicleMod {
     static constexpr RpcInfo info = ToClient("SetVehicleMod", net::RELIABLE_ORDERED);
     int32_t vehicle = 0, modType = 0, modIndex = 0;
@@ -384,6 +391,7 @@ struct SetVehicleDoorsLockedForPlayer {
 };
 
 // Objects, pickups, checkpoints and blips (server to client).
+
 struct CreateObject {
     static constexpr RpcInfo info = ToClient("CreateObject", net::RELIABLE_ORDERED);
     int32_t object = 0;
@@ -472,6 +480,7 @@ struct HideBlipForPlayer {
 };
 
 // World, messages and screen (server to client).
+
 // second is always 0.
 struct SetTime {
     static constexpr RpcInfo info = ToClient("SetTime", net::RELIABLE_ORDERED, net::LOW_PRIORITY);
@@ -545,6 +554,7 @@ struct StopScreenEffects {
 };
 
 // Client to server.
+
 struct PlayerConnect {
     static constexpr RpcInfo info = ToServer("PlayerConnect");
     int32_t player = 0;
