@@ -1,0 +1,266 @@
+#include "pools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+class PoolsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetPools(); }
+    void TearDown() override { ResetPools(); }
+
+    static void ResetPools() {
+        playerPool.fill(Player{});
+        vehiclePool.fill(Vehicle{});
+        objectPool.fill(Object{});
+        pickupPool.fill(Pickup{});
+        blipPool.fill(Blip{});
+        checkpointPool.fill(Checkpoint{});
+        timerPool.fill(Timer{});
+        spawnPointPool.fill(SpawnPoint{});
+        iniFilePool.fill(IniFile{});
+    }
+};
+
+TEST_F(PoolsTest, AddPlayerTakesFirstFreeSlotAndFailsWhenFull) {
+    playerPool[0].used = true;
+    playerPool[2].used = true;
+    testing::internal::CaptureStdout();
+    const int32_t slot = AddPlayer("Anna", net::Guid{42});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "42 - 42\n");
+    ASSERT_EQ(slot, 1);
+    EXPECT_EQ(playerPool[1].id, 1);
+    EXPECT_EQ(playerPool[1].name, "Anna");
+    EXPECT_EQ(playerPool[1].guid.g, 42u);
+    EXPECT_TRUE(playerPool[1].used);
+    EXPECT_FALSE(playerPool[1].joined);
+
+    testing::internal::CaptureStdout();
+    for (int32_t expected = 3; expected < kMaxPlayers; ++expected) EXPECT_EQ(AddPlayer("p", net::Guid{7}), expected);
+    EXPECT_EQ(AddPlayer("late", net::Guid{8}), -1);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(PoolsTest, AddPlayerPrintsAnUnassignedGuidByName) {
+    testing::internal::CaptureStdout();
+    AddPlayer("x", net::UNASSIGNED_GUID);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "UNASSIGNED_RAKNET_GUID - UNASSIGNED_RAKNET_GUID\n");
+}
+
+// A disconnection leaves most of a record as it was; the next player in that slot must not
+// inherit the look, visibility, wetness, attachment or position of the one before.
+TEST_F(PoolsTest, ReusedPlayerSlotStartsWithDefaults) {
+    Player& old = playerPool[0];
+    old.wetness = 1.0f;
+    old.visible = false;
+    old.components[3].drawable = 7;
+    old.props[1].texture = 4;
+    old.headOverlays[5].opacity = 0.5f;
+    old.faceFeatures[19] = 0.25f;
+    old.headBlend.skinMix = 0.75f;
+    old.attachment.targetId = 4;
+    old.attachment.targetKind = ENTITY_VEHICLE;
+    old.position = {1.0f, 2.0f, 3.0f};
+    old.modelName = "a_m_y_skater_01";
+    old.nickDrawDistance = 10.0f;
+    old.used = false;
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(AddPlayer("Bo", net::Guid{9}), 0);
+    testing::internal::GetCapturedStdout();
+    const Player& fresh = playerPool[0];
+    EXPECT_FLOAT_EQ(fresh.wetness, 0.0f);
+    EXPECT_TRUE(fresh.visible);
+    EXPECT_EQ(fresh.components[3].drawable, -1);
+    EXPECT_EQ(fresh.props[1].texture, 0);
+    EXPECT_FLOAT_EQ(fresh.headOverlays[5].opacity, 0.0f);
+    EXPECT_FLOAT_EQ(fresh.faceFeatures[19], 0.0f);
+    EXPECT_FLOAT_EQ(fresh.headBlend.skinMix, 0.0f);
+    EXPECT_FALSE(fresh.attachment.IsPresent());
+    EXPECT_FLOAT_EQ(fresh.position.x, 0.0f);
+    EXPECT_TRUE(fresh.modelName.empty());
+    EXPECT_FLOAT_EQ(fresh.nickDrawDistance, 50.0f);
+    EXPECT_EQ(fresh.health, 100);
+    EXPECT_EQ(fresh.vehicleId, -1);
+    EXPECT_EQ(fresh.team, -1);
+}
+
+TEST_F(PoolsTest, AddVehicleHandsOutOnlyTheFirstHundredIds) {
+    for (int32_t expected = 0; expected < kMaxVehicles; ++expected) {
+        EXPECT_EQ(AddVehicle("adder", 0, 0, 0, 0, 0, 0, false, 0), expected);
+    }
+    EXPECT_EQ(AddVehicle("adder", 0, 0, 0, 0, 0, 0, false, 0), -1);
+    for (int32_t slot = kMaxVehicles; slot < kVehiclePoolSize; ++slot) EXPECT_FALSE(vehiclePool[slot].used);
+}
+
+TEST_F(PoolsTest, AddVehicleStoresItsArgumentsAndResetsTheRest) {
+    Vehicle& old = vehiclePool[0];
+    old.numberPlate = "OLD";
+    old.mods[11] = 3;
+    old.extras[2].present = true;
+    old.livery = 4;
+    old.engineHealth = -400;
+    old.doorsLocked = 2;
+    old.engineStateSet = 1;
+    old.customPrimary = true;
+    old.attachment.targetId = 1;
+    old.attachment.targetKind = ENTITY_OBJECT;
+    old.respawnPending = true;
+
+    ASSERT_EQ(AddVehicle("banshee", 1.5f, -2.5f, 30.0f, 90.0f, 12, 34, true, 10000), 0);
+    const Vehicle& fresh = vehiclePool[0];
+    EXPECT_TRUE(fresh.used);
+    EXPECT_EQ(fresh.id, 0);
+    EXPECT_EQ(fresh.modelName, "banshee");
+    EXPECT_FLOAT_EQ(fresh.position.x, 1.5f);
+    EXPECT_FLOAT_EQ(fresh.position.y, -2.5f);
+    EXPECT_FLOAT_EQ(fresh.position.z, 30.0f);
+    EXPECT_FLOAT_EQ(fresh.heading, 90.0f);
+    EXPECT_EQ(fresh.primaryColor, 12);
+    EXPECT_EQ(fresh.secondaryColor, 34);
+    EXPECT_TRUE(fresh.respawnEnabled);
+    EXPECT_EQ(fresh.respawnDelay, 10000);
+
+    EXPECT_EQ(fresh.numberPlate, "Drovak");
+    EXPECT_TRUE(fresh.mods.empty());
+    EXPECT_FALSE(fresh.extras[2].present);
+    EXPECT_EQ(fresh.livery, -1);
+    EXPECT_EQ(fresh.engineHealth, 1000);
+    EXPECT_EQ(fresh.fuelTankHealth, 1000);
+    EXPECT_EQ(fresh.doorsLocked, 0);
+    EXPECT_EQ(fresh.engineStateSet, -1);
+    EXPECT_FALSE(fresh.customPrimary);
+    EXPECT_EQ(fresh.attachment.targetId, -1);
+    EXPECT_EQ(fresh.attachment.targetKind, -1);
+    EXPECT_FALSE(fresh.respawnPending);
+    EXPECT_EQ(fresh.driverId, -1);
+}
+
+TEST_F(PoolsTest, AddObjectStartsWithLodDistanceAndNoQuaternion) {
+    objectPool[0].lodDistance = 20;
+    objectPool[0].quaternion = {0.0f, 0.0f, 0.0f, 1.0f};
+    objectPool[0].objectFlag = true;
+    objectPool[1].used = true;
+
+    ASSERT_EQ(AddObject("prop_bench_01a", 4.0f, 5.0f, 6.0f), 0);
+    const Object& object = objectPool[0];
+    EXPECT_EQ(object.id, 0);
+    EXPECT_EQ(object.model, "prop_bench_01a");
+    EXPECT_FLOAT_EQ(object.position.z, 6.0f);
+    EXPECT_EQ(object.lodDistance, 250);
+    EXPECT_FLOAT_EQ(object.quaternion.w, 0.0f);
+    EXPECT_FALSE(object.objectFlag);
+
+    EXPECT_EQ(AddObject("next", 0, 0, 0), 2);
+    for (int32_t slot = 3; slot < kMaxObjects; ++slot) AddObject("fill", 0, 0, 0);
+    EXPECT_EQ(AddObject("late", 0, 0, 0), -1);
+}
+
+TEST_F(PoolsTest, AddCheckpointKeepsDefaultHeights) {
+    checkpointPool[0].height = 5.0f;
+    checkpointPool[0].used = false;
+    ASSERT_EQ(AddCheckpoint(1, 1, 2, 3, 4, 5, 6, 2.5f, 255, 128, 0, 200, 9), 0);
+    const Checkpoint& checkpoint = checkpointPool[0];
+    EXPECT_EQ(checkpoint.id, 0);
+    EXPECT_EQ(checkpoint.type, 1);
+    EXPECT_FLOAT_EQ(checkpoint.targetPosition.z, 6.0f);
+    EXPECT_FLOAT_EQ(checkpoint.radius, 2.5f);
+    EXPECT_EQ(checkpoint.color.red, 255);
+    EXPECT_EQ(checkpoint.color.alpha, 200);
+    EXPECT_EQ(checkpoint.extra, 9);
+    EXPECT_FLOAT_EQ(checkpoint.height, 100.0f);
+    EXPECT_FLOAT_EQ(checkpoint.height2, 100.0f);
+    for (int32_t slot = 1; slot < kMaxCheckpoints; ++slot) AddCheckpoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(AddCheckpoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), -1);
+}
+
+TEST_F(PoolsTest, TakeFreeSlotClearsWhatTheLastOccupantLeft) {
+    Timer& timer = timerPool[0];
+    timer.arguments.push_back({});
+    timer.functionName = "Old";
+    EXPECT_EQ(TakeFreeSlot(timerPool), 0);
+    EXPECT_TRUE(timerPool[0].used);
+    EXPECT_TRUE(timerPool[0].arguments.empty());
+    EXPECT_TRUE(timerPool[0].functionName.empty());
+
+    pickupPool[0].viewers = {1, 2};
+    pickupPool[0].respawnTime = 9;
+    EXPECT_EQ(TakeFreeSlot(pickupPool), 0);
+    EXPECT_TRUE(pickupPool[0].viewers.empty());
+    EXPECT_EQ(pickupPool[0].respawnTime, 500);
+
+    blipPool[0].name = "Old";
+    EXPECT_EQ(TakeFreeSlot(blipPool), 0);
+    EXPECT_EQ(blipPool[0].name, "No name");
+    EXPECT_EQ(blipPool[0].image, 1);
+}
+
+TEST_F(PoolsTest, IniFilesAreTakenByTheirOpenFlag) {
+    iniFilePool[0].open = true;
+    EXPECT_EQ(TakeFreeSlot(iniFilePool), 1);
+    EXPECT_TRUE(iniFilePool[1].open);
+    EXPECT_TRUE(IsIdInUse(iniFilePool, 1));
+    EXPECT_FALSE(IsIdInUse(iniFilePool, 2));
+}
+
+TEST_F(PoolsTest, IsIdInUseRefusesIdsOutsideThePool) {
+    spawnPointPool[0].used = true;
+    spawnPointPool[kMaxSpawnPoints - 1].used = true;
+    EXPECT_TRUE(IsIdInUse(spawnPointPool, 0));
+    EXPECT_TRUE(IsIdInUse(spawnPointPool, kMaxSpawnPoints - 1));
+    EXPECT_FALSE(IsIdInUse(spawnPointPool, -1));
+    EXPECT_FALSE(IsIdInUse(spawnPointPool, kMaxSpawnPoints));
+    vehiclePool[120].used = true;
+    EXPECT_FALSE(IsIdInUse(vehiclePool, 120, kMaxVehicles));
+}
+
+TEST_F(PoolsTest, GetPlayerNameByGuidFindsFreedRecordsToo) {
+    playerPool[3].guid = net::Guid{77};
+    playerPool[3].name = "Left";
+    playerPool[3].used = false;
+    playerPool[5].guid = net::Guid{77};
+    playerPool[5].name = "Second";
+    playerPool[5].used = true;
+    EXPECT_EQ(GetPlayerNameByGuid(net::Guid{77}), "Left");
+    EXPECT_EQ(GetPlayerNameByGuid(net::Guid{78}), "");
+}
+
+struct EulerCase {
+    Quaternion quaternion;
+    Vector3 expected;
+};
+
+class QuaternionToEulerTest : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(QuaternionToEulerTest, GivesRadians) {
+    const EulerCase& c = GetParam();
+    const Vector3 angles = QuaternionToEuler(c.quaternion.x, c.quaternion.y, c.quaternion.z, c.quaternion.w);
+    EXPECT_NEAR(angles.x, c.expected.x, 1e-5);
+    EXPECT_NEAR(angles.y, c.expected.y, 1e-5);
+    EXPECT_NEAR(angles.z, c.expected.z, 1e-5);
+}
+
+constexpr float kHalfTurnSine = 0.70710678f;  // sin(45°): a quarter turn's half angle
+constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotations, QuaternionToEulerTest,
+    ::testing::Values(EulerCase{{0, 0, 0, 1}, {0, 0, 0}},
+                      // A quarter turn about x shows in the second angle, about y in the third,
+                      // about z in the first.
+                      EulerCase{{kHalfTurnSine, 0, 0, kHalfTurnSine}, {0, kQuarterTurn, 0}},
+                      EulerCase{{0, kHalfTurnSine, 0, kHalfTurnSine}, {0, 0, kQuarterTurn}}));
+
+// Rounding puts 2(zw + xy) just above 1 for this quarter turn about z.
+TEST(QuaternionToEuler, SineJustAboveOneIsAQuarterTurnNotNan) {
+    const Vector3 angles = QuaternionToEuler(0, 0, 0.7071068f, 0.7071068f);
+    EXPECT_FALSE(std::isnan(angles.x));
+    EXPECT_NEAR(angles.x, kQuarterTurn, 1e-6);
+    EXPECT_FALSE(std::isnan(angles.y));
+    EXPECT_FALSE(std::isnan(angles.z));
+}
+
+}  // namespace

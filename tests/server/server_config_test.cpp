@@ -1,0 +1,169 @@
+#include "server_config.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServerConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "drovak-config-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        path_ = (folder_ / "Drovak.ini").string();
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    ServerConfig Read(const std::string& contents) {
+        std::ofstream(path_) << contents;
+        ServerConfig config;
+        ReadServerConfigFrom(config, path_.c_str());
+        return config;
+    }
+
+    fs::path folder_;
+    std::string path_;
+};
+
+TEST_F(ServerConfigTest, MissingFileGivesEveryDefault) {
+    ServerConfig config;
+    ReadServerConfigFrom(config, (folder_ / "absent.ini").c_str());
+    EXPECT_EQ(config.port, "");
+    EXPECT_EQ(config.gamemode, "");
+    EXPECT_EQ(config.servername, "");
+    EXPECT_EQ(config.maxplayers, 32);
+    EXPECT_TRUE(config.announce);
+    EXPECT_FALSE(config.debug);
+    EXPECT_EQ(config.hour, 12);
+    EXPECT_EQ(config.minute, 0);
+    EXPECT_FLOAT_EQ(config.timescale, 2.0f);
+    EXPECT_FALSE(config.freeze);
+    EXPECT_EQ(config.day, 1);
+    EXPECT_EQ(config.month, 6);
+    EXPECT_EQ(config.year, 2016);
+    EXPECT_EQ(config.weather, "");
+    EXPECT_EQ(config.password, "quilby_rof");
+    EXPECT_EQ(config.masterip, "");
+    EXPECT_EQ(config.masterport, 7000);
+    EXPECT_EQ(config.masterkey, "Qm3TzW8pHb2NxV5c");
+}
+
+TEST_F(ServerConfigTest, ReadsEveryKeyFromItsSection) {
+    const ServerConfig config = Read(
+        "[Connection]\nport=2322\npassword=abcdefghij\n"
+        "[Scripts]\ngamemode=race\ndebug=true\n"
+        "[Details]\nservername=My Server & Co\nannounce=False\nmaxplayers=16\nhour=30\nmin=45\n"
+        "timescale=1.5\nfreeze=True\nweather=RAIN\nmasterip=master.example\nmasterport=7100\n"
+        "masterkey=ABCDEFGH12345678\n");
+    EXPECT_EQ(config.port, "2322");
+    EXPECT_EQ(config.password, "abcdefghij");
+    EXPECT_EQ(config.gamemode, "race");
+    EXPECT_TRUE(config.debug);
+    EXPECT_EQ(config.servername, "My Server & Co");
+    EXPECT_FALSE(config.announce);
+    EXPECT_EQ(config.maxplayers, 16);
+    EXPECT_EQ(config.hour, 30);  // kept as read: clients get it unchanged
+    EXPECT_EQ(config.minute, 45);
+    EXPECT_FLOAT_EQ(config.timescale, 1.5f);
+    EXPECT_TRUE(config.freeze);
+    EXPECT_EQ(config.weather, "RAIN");
+    EXPECT_EQ(config.masterip, "master.example");
+    EXPECT_EQ(config.masterport, 7100);
+    EXPECT_EQ(config.masterkey, "ABCDEFGH12345678");
+}
+
+TEST_F(ServerConfigTest, KeysOfAnotherSectionAreNotTaken) {
+    const ServerConfig config = Read("[Details]\nport=9999\ngamemode=wrong\n[Connection]\nmaxplayers=5\n");
+    EXPECT_EQ(config.port, "");
+    EXPECT_EQ(config.gamemode, "");
+    EXPECT_EQ(config.maxplayers, 32);
+}
+
+struct BoolCase {
+    const char* text;
+    bool expected;
+};
+
+class ServerConfigBoolTest : public ServerConfigTest, public ::testing::WithParamInterface<BoolCase> {};
+
+TEST_P(ServerConfigBoolTest, OnlyTrueAndTrueWithCapitalAreTrue) {
+    const std::string text = GetParam().text;
+    const ServerConfig config =
+        Read("[Scripts]\ndebug=" + text + "\n[Details]\nannounce=" + text + "\nfreeze=" + text + "\n");
+    EXPECT_EQ(config.debug, GetParam().expected);
+    EXPECT_EQ(config.announce, GetParam().expected);
+    EXPECT_EQ(config.freeze, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigBoolTest,
+                         ::testing::Values(BoolCase{"True", true}, BoolCase{"true", true}, BoolCase{"TRUE", false},
+                                           BoolCase{"yes", false}, BoolCase{"1", false}, BoolCase{"", false},
+                                           BoolCase{"true ", true}));
+
+struct TimescaleCase {
+    const char* text;
+    float expected;
+};
+
+class ServerConfigTimescaleTest : public ServerConfigTest, public ::testing::WithParamInterface<TimescaleCase> {};
+
+TEST_P(ServerConfigTimescaleTest, ReadsLikeAtof) {
+    const ServerConfig config = Read(std::string("[Details]\ntimescale=") + GetParam().text + "\n");
+    EXPECT_FLOAT_EQ(config.timescale, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigTimescaleTest,
+                         ::testing::Values(TimescaleCase{"abc", 0.0f}, TimescaleCase{"0.5", 0.5f},
+                                           TimescaleCase{"3x", 3.0f}, TimescaleCase{"-1", -1.0f}));
+
+struct MaxPlayersCase {
+    const char* text;
+    int32_t expected;
+};
+
+class ServerConfigMaxPlayersTest : public ServerConfigTest, public ::testing::WithParamInterface<MaxPlayersCase> {};
+
+// Each connection needs a player slot, so the connection limit never passes the 100 slots.
+TEST_P(ServerConfigMaxPlayersTest, StaysWithinThePlayerSlots) {
+    const ServerConfig config = Read(std::string("[Details]\nmaxplayers=") + GetParam().text + "\n");
+    EXPECT_EQ(config.maxplayers, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigMaxPlayersTest,
+                         ::testing::Values(MaxPlayersCase{"0", 0}, MaxPlayersCase{"64", 64},
+                                           MaxPlayersCase{"100", 100}, MaxPlayersCase{"101", 100},
+                                           MaxPlayersCase{"5000", 100}, MaxPlayersCase{"-3", 0}));
+
+TEST(BuildGamemodePath, FitsNamesUpToFortyEightCharacters) {
+    char path[64];
+    ASSERT_TRUE(BuildGamemodePath("example", path, sizeof path));
+    EXPECT_STREQ(path, "gamemodes//example.lua");
+    ASSERT_TRUE(BuildGamemodePath("", path, sizeof path));
+    EXPECT_STREQ(path, "gamemodes//.lua");
+
+    const std::string longest(48, 'a');
+    ASSERT_TRUE(BuildGamemodePath(longest, path, sizeof path));
+    EXPECT_EQ(std::string(path), "gamemodes//" + longest + ".lua");
+}
+
+TEST(BuildGamemodePath, RefusesLongerNamesWithoutWritingPastTheBuffer) {
+    struct Guarded {
+        char path[64];
+        char guard[16];
+    } buffer;
+    std::memset(&buffer, 'x', sizeof buffer);
+    EXPECT_FALSE(BuildGamemodePath(std::string(49, 'a'), buffer.path, sizeof buffer.path));
+    EXPECT_STREQ(buffer.path, "");
+    EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(16, 'x'));
+    EXPECT_FALSE(BuildGamemodePath(std::string(300, 'b'), buffer.path, sizeof buffer.path));
+}
+
+}  // namespace
