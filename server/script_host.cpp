@@ -1,0 +1,294 @@
+#include "script_host.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <easylogging++.h>
+
+#include "server_network.h"
+
+lua_State* scriptState = nullptr;
+
+namespace {
+
+struct TraceRename {
+    const char* scriptName;
+    const char* traceName;
+};
+
+// Script functions whose trace line carries the name the log has always known them by.
+constexpr TraceRename kTraceRenames[] = {
+    {"SetPlayerName", "SetPlayerUsername"},
+    {"GetPlayerName", "GetPlayerUsername"},
+    {"SetPlayerMaxTagDrawDistance", "SetPlayerMaxNickDrawDistance"},
+    {"SetPlayerModel", "SetPlayerModelID"},
+    {"SetPlayerControllable", "SetPlayerControlable"},
+    {"SetPlayerComponentVariation", "SetPedComponentVariation"},
+    {"GetPlayerComponentVariations", "GetPedComponentVariation"},
+    {"GetPlayerHeadOverlays", "GetPedHeadOverlay"},
+    {"SetPlayerHairColor", "SetPedHairColor"},
+    {"GetPlayerHairColor", "GetPedHairColor"},
+    {"SetPlayerFaceFeature", "SetPedFaceFeature"},
+    {"GetPlayerFaceFeatures", "GetPedFaceFeatures"},
+    {"GetVehicleHeading", "GetVehiclePos"},
+    {"SetVehicleNumberPlateType", "SetVehiclePlate"},
+    {"SetObjectLod", "SetObjectLodDistance"},
+    {"AttachEntityToEntity", "AttachToEntity"},
+};
+
+// Functions without arguments: their line carries no count.
+constexpr const char* kCountlessCalls[] = {"GetPlayerPoolSize", "GetMaxPlayers", "GetPlayerCount"};
+
+// Functions that write no trace line at all.
+constexpr const char* kSilentCalls[] = {
+    "print",
+    "CreateBlip",
+    "SetBlipLocationType",
+    "ShowBlipForPlayer",
+    "HideBlipForPlayer",
+    "RemoveBlip",
+    "SetBlipColor",
+    "SetBlipName",
+    "SetBlipImage",
+    "GetBlipLocationType",
+    "GetBlipColor",
+    "GetBlipImage",
+    "GetBlipName",
+    "RemoveDefaultBlipFromPlayer",
+    "IsDefaultBlipRemovedFromPlayer",
+    "ShowCheckpointForPlayer",
+    "HideCheckpointForPlayer",
+};
+
+template <size_t N>
+bool IsListed(const char* const (&names)[N], const char* name) {
+    for (const char* listed : names) {
+        if (std::strcmp(listed, name) == 0) return true;
+    }
+    return false;
+}
+
+bool IsArgument(lua_State* L, int position) { return position >= 1 && position <= lua_gettop(L); }
+
+// Message handler: turns the error value into text and adds the gamemode's stack.
+int AddTraceback(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (message == nullptr) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) return 1;
+        message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
+// Runs protected with the function name and then its arguments on the stack. Looking the global
+// up in here keeps a gamemode whose _G raises on unknown names from ending the server.
+int CallGlobalByName(lua_State* L) {
+    const int argumentCount = lua_gettop(L) - 1;
+    if (lua_getglobal(L, lua_tostring(L, 1)) == LUA_TNIL) return 0;
+    lua_replace(L, 1);
+    lua_call(L, argumentCount, 1);
+    return 1;
+}
+
+void PushScriptValue(lua_State* L, const ScriptValue& value) {
+    std::visit(
+        [L](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, ScriptNil>) {
+                lua_pushnil(L);
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+                lua_pushinteger(L, v);
+            } else if constexpr (std::is_same_v<T, float>) {
+                lua_pushnumber(L, v);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                lua_pushboolean(L, v);
+            } else {
+                lua_pushlstring(L, v.data(), v.size());
+            }
+        },
+        value);
+}
+
+void SendThroughNetwork(std::string_view name, const BitStream& payload, net::PacketPriority priority,
+                        net::PacketReliability reliability, const SendTarget& target) {
+    if (serverNetwork == nullptr) return;
+    serverNetwork->rpc.Signal(name, &payload, priority, reliability, 0, target.recipient, target.broadcast);
+}
+
+RpcSender rpcSender = SendThroughNetwork;
+
+}  // namespace
+
+lua_State* CreateScriptState() {
+    scriptState = luaL_newstate();
+    luaL_openlibs(scriptState);
+    return scriptState;
+}
+
+bool LoadGamemode(const char* path) {
+    lua_State* L = scriptState;
+    const int base = lua_gettop(L);
+    bool ran = false;
+    if (luaL_loadfilex(L, path, nullptr) != LUA_OK) {
+        LOG(ERROR) << "The gamemode could not be loaded: " << lua_tostring(L, -1);
+    } else {
+        lua_pushcfunction(L, AddTraceback);
+        lua_insert(L, base + 1);
+        if (lua_pcall(L, 0, LUA_MULTRET, base + 1) != LUA_OK) {
+            LOG(ERROR) << "The gamemode failed while starting: " << lua_tostring(L, -1);
+        } else {
+            ran = true;
+        }
+    }
+    lua_settop(L, base);
+    return ran;
+}
+
+void CloseScriptState() {
+    if (scriptState == nullptr) return;
+    lua_close(scriptState);
+    scriptState = nullptr;
+}
+
+int32_t CallGamemode(const char* name, const ScriptValue* arguments, size_t argumentCount) {
+    lua_State* L = scriptState;
+    if (L == nullptr) return 0;
+    // Room for the handler, the caller, the name, the arguments and the result.
+    if (argumentCount > static_cast<size_t>(std::numeric_limits<int>::max() - 4) ||
+        !lua_checkstack(L, static_cast<int>(argumentCount) + 4)) {
+        LOG(ERROR) << name << "() was not called: its " << argumentCount << " arguments do not fit on the stack";
+        return 0;
+    }
+    const int base = lua_gettop(L);
+    lua_pushcfunction(L, AddTraceback);
+    lua_pushcfunction(L, CallGlobalByName);
+    lua_pushstring(L, name);
+    for (size_t i = 0; i < argumentCount; ++i) PushScriptValue(L, arguments[i]);
+    int32_t result = 0;
+    if (lua_pcall(L, static_cast<int>(argumentCount) + 1, 1, base + 1) == LUA_OK) {
+        result = ReadResultInteger(L, -1);
+    } else {
+        LOG(ERROR) << "Gamemode error in " << name << ": " << lua_tostring(L, -1);
+    }
+    lua_settop(L, base);
+    return result;
+}
+
+const char* TraceNameOf(const char* scriptName) {
+    for (const TraceRename& rename : kTraceRenames) {
+        if (std::strcmp(rename.scriptName, scriptName) == 0) return rename.traceName;
+    }
+    return scriptName;
+}
+
+int BeginScriptCall(lua_State* L, const char* scriptName) {
+    const int n = lua_gettop(L);
+    if (IsListed(kSilentCalls, scriptName)) return n;
+    if (IsListed(kCountlessCalls, scriptName)) {
+        LOG(TRACE) << scriptName << "() was called";
+    } else {
+        LOG(TRACE) << TraceNameOf(scriptName) << "() was called with " << n << " arguments ";
+    }
+    return n;
+}
+
+void CheckIntegerArgument(lua_State* L) {
+    if (IsArgument(L, 1) && lua_isinteger(L, 1)) return;
+    lua_pushliteral(L, "Incorrect argument to 'playerid'");
+    lua_error(L);
+}
+
+int32_t ReadInteger(lua_State* L, int position) { return static_cast<int32_t>(ReadId(L, position)); }
+
+int64_t ReadId(lua_State* L, int position) {
+    if (!IsArgument(L, position)) return 0;
+    return lua_tointeger(L, position);
+}
+
+float ReadNumber(lua_State* L, int position) {
+    if (!IsArgument(L, position)) return 0.0f;
+    const lua_Number value = lua_tonumber(L, position);
+    // Beyond the float range the conversion is undefined; saturate as the hardware would.
+    if (value > std::numeric_limits<float>::max()) return HUGE_VALF;
+    if (value < -std::numeric_limits<float>::max()) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+std::string ReadText(lua_State* L, int position) {
+    if (!IsArgument(L, position)) return {};
+    size_t length = 0;
+    const char* text = lua_tolstring(L, position, &length);
+    if (text == nullptr) return {};
+    return std::string(text, length);
+}
+
+bool ReadBoolean(lua_State* L, int position) {
+    if (!IsArgument(L, position)) return false;
+    return lua_toboolean(L, position) != 0;
+}
+
+int32_t ReadResultInteger(lua_State* L, int index) {
+    const lua_Integer value = lua_tointeger(L, index);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return 0;
+    return static_cast<int32_t>(value);
+}
+
+bool IsPlayerJoined(int64_t playerId) {
+    return playerId >= 0 && playerId < kMaxPlayers && playerPool[static_cast<size_t>(playerId)].joined;
+}
+
+bool IsPlayerSlotUsed(int64_t playerId) { return IsInUse(playerPool, playerId); }
+
+void RemoveArguments(lua_State* L, int n) { lua_settop(L, -n - 1); }
+
+int ReturnNothing(lua_State* L, int n) {
+    RemoveArguments(L, n);
+    return 0;
+}
+
+int ReturnInteger(lua_State* L, int n, int32_t value) {
+    RemoveArguments(L, n);
+    lua_pushinteger(L, value);
+    return 1;
+}
+
+int ReturnNumber(lua_State* L, int n, float value) {
+    RemoveArguments(L, n);
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+int ReturnBoolean(lua_State* L, int n, bool value) {
+    RemoveArguments(L, n);
+    lua_pushboolean(L, value);
+    return 1;
+}
+
+int ReturnText(lua_State* L, int n, std::string_view value) {
+    RemoveArguments(L, n);
+    lua_pushlstring(L, value.data(), value.size());
+    return 1;
+}
+
+net::Guid GetPlayerGuidById(int32_t playerId) {
+    for (const Player& player : playerPool) {
+        if (player.id == playerId) return player.guid;
+    }
+    return net::UNASSIGNED_GUID;
+}
+
+SendTarget ToPlayer(int32_t playerId) {
+    return {net::AddressOrGuid(GetPlayerGuidById(playerId), net::UNASSIGNED_SYSTEM_ADDRESS), false};
+}
+
+SendTarget ToAllClients() { return {net::AddressOrGuid(net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS), true}; }
+
+void SetRpcSender(RpcSender sender) { rpcSender = sender != nullptr ? sender : SendThroughNetwork; }
+
+void SendRpc(std::string_view name, const BitStream& payload, net::PacketPriority priority,
+             net::PacketReliability reliability, const SendTarget& target) {
+    if (!target.broadcast && target.recipient.IsUndefined()) return;
+    rpcSender(name, payload, priority, reliability, target);
+}

@@ -1,0 +1,120 @@
+#include "script_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "logging.h"
+#include "registration.h"
+
+namespace {
+
+constexpr el::Level kLevels[] = {el::Level::Trace, el::Level::Debug,   el::Level::Fatal, el::Level::Error,
+                                 el::Level::Warning, el::Level::Verbose, el::Level::Info};
+
+std::vector<SentCall> sentCalls;
+
+void RecordCall(std::string_view name, const BitStream& payload, net::PacketPriority priority,
+                net::PacketReliability reliability, const SendTarget& target) {
+    const uint8_t* data = payload.GetData();
+    sentCalls.push_back({std::string(name), std::vector<uint8_t>(data, data + payload.GetNumberOfBytesUsed()),
+                         priority, reliability, target});
+}
+
+void ResetWorld() {
+    playerPool.fill({});
+    vehiclePool.fill({});
+    objectPool.fill({});
+    pickupPool.fill({});
+    blipPool.fill({});
+    checkpointPool.fill({});
+    timerPool.fill({});
+    spawnPointPool.fill({});
+    iniFilePool.fill({});
+}
+
+}  // namespace
+
+void ScriptTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "drovak-script-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    // The logger opens its own file relative to the working folder before it is pointed at ours.
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    logFile_ = folder_ / "server.log";
+    ResetWorld();
+    sentCalls.clear();
+    SetRpcSender(RecordCall);
+    serverConfig = &config_;
+    SetDebug(true);
+    CreateScriptState();
+    RegisterScriptFunctions();
+}
+
+void ScriptTest::TearDown() {
+    CloseScriptState();
+    SetRpcSender(nullptr);
+    ResetWorld();
+    el::Loggers::flushAll();
+    std::filesystem::current_path(previousFolder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string ScriptTest::RunLua(const std::string& source) {
+    lua_State* L = scriptState;
+    const int base = lua_gettop(L);
+    std::string error;
+    if (luaL_loadbufferx(L, source.data(), source.size(), "=test", "t") != LUA_OK ||
+        lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        error = lua_tostring(L, -1);
+    }
+    lua_settop(L, base);
+    return error;
+}
+
+std::string ScriptTest::EvalLua(const std::string& expression) {
+    const std::string error = RunLua("evaluated = tostring(" + expression + ")");
+    if (!error.empty()) return "error: " + error;
+    lua_getglobal(scriptState, "evaluated");
+    std::string value = lua_tostring(scriptState, -1);
+    lua_pop(scriptState, 1);
+    return value;
+}
+
+void ScriptTest::SetDebug(bool on) {
+    config_.debug = on;
+    ConfigureLogging();
+    el::Configurations configuration = *el::Loggers::getLogger("default")->configurations();
+    for (el::Level level : kLevels) {
+        configuration.set(level, el::ConfigurationType::Filename, logFile_.string());
+        configuration.set(level, el::ConfigurationType::Format, "[%level] %msg");
+        configuration.set(level, el::ConfigurationType::ToStandardOutput, "false");
+    }
+    configuration.set(el::Level::Trace, el::ConfigurationType::Format, "[Debug] %msg");
+    el::Loggers::reconfigureLogger("default", configuration);
+}
+
+std::vector<std::string> ScriptTest::LogLines() {
+    el::Loggers::flushAll();
+    std::ifstream in(logFile_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string ScriptTest::LogText() {
+    el::Loggers::flushAll();
+    std::ifstream in(logFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ScriptTest::ClearLog() {
+    el::Loggers::flushAll();
+    std::ofstream truncate(logFile_, std::ios::trunc);
+}
+
+const std::vector<SentCall>& ScriptTest::Sent() const { return sentCalls; }
