@@ -123,7 +123,7 @@ RpcSender rpcSender = SendThroughNetwork;
 
 lua_State* CreateScriptState() {
     scriptState = luaL_newstate();
-    luaL_openlibs(scriptState);
+    if (scriptState != nullptr) luaL_openlibs(scriptState);
     return scriptState;
 }
 
