@@ -69,6 +69,14 @@ bool IsListed(const char* const (&names)[N], const char* name) {
     return false;
 }
 
+// The name a script function's trace line carries.
+const char* TraceNameOf(const char* scriptName) {
+    for (const TraceRename& rename : kTraceRenames) {
+        if (std::strcmp(rename.scriptName, scriptName) == 0) return rename.traceName;
+    }
+    return scriptName;
+}
+
 bool IsArgument(lua_State* L, int position) { return position >= 1 && position <= lua_gettop(L); }
 
 // Message handler: turns the error value into text and adds the gamemode's stack.
@@ -174,13 +182,6 @@ int32_t CallGamemode(const char* name, const ScriptValue* arguments, size_t argu
     }
     lua_settop(L, base);
     return result;
-}
-
-const char* TraceNameOf(const char* scriptName) {
-    for (const TraceRename& rename : kTraceRenames) {
-        if (std::strcmp(rename.scriptName, scriptName) == 0) return rename.traceName;
-    }
-    return scriptName;
 }
 
 int BeginScriptCall(lua_State* L, const char* scriptName) {

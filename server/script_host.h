@@ -60,8 +60,6 @@ inline int32_t CallGamemode(const char* name, std::initializer_list<ScriptValue>
 // function by: "<name>() was called with <n> arguments ", or without the count, or nothing, as
 // the function requires. Returns the argument count.
 int BeginScriptCall(lua_State* L, const char* scriptName);
-// The name a script function's trace line carries (differs from its script name for a few).
-const char* TraceNameOf(const char* scriptName);
 
 // Raises the Lua error "Incorrect argument to 'playerid'" unless argument 1 is a Lua integer.
 void CheckIntegerArgument(lua_State* L);
