@@ -1,0 +1,367 @@
+#include "game_host.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <thread>
+
+#include "host_interface.h"
+#include "keyboard.h"
+
+namespace gamehost {
+
+namespace {
+
+GameHost* activeHost = nullptr;
+
+GameHost& host() { return *activeHost; }
+
+uint32_t copyText(const std::string& text, char* buffer, uint32_t size) {
+    if (!buffer || size == 0) return 0;
+    size_t count = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<uint32_t>(count);
+}
+
+std::string executablePath() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+bool extendedKey(uint32_t key) { return (key >= 0x21 && key <= 0x2E) || key == 0xA1; }
+
+}  // namespace
+
+// The functions the hook library forwards to; each finds the one active host.
+struct HostCallbacks {
+    static void scriptRegister(void*, ScriptMainFunction scriptMain) {
+        host().scriptMain_ = scriptMain;
+        host().finishedOutcome_.clear();
+    }
+
+    static void scriptUnregister(void*) {
+        if (host().script_ && host().script_->onScriptThread()) return;  // cannot stop itself
+        host().stopScript();
+        host().scriptMain_ = nullptr;
+    }
+
+    static void scriptWait(uint32_t ms) {
+        GameHost& h = host();
+        if (!h.script_ || !h.script_->onScriptThread()) return;  // only the script's own thread waits
+        h.scriptWakeMs_ = h.clock_.milliseconds() + ms;
+        h.script_->yield();
+    }
+
+    static void keyboardHandlerRegister(KeyboardHandler handler) { host().keyboardHandlers_.push_back(handler); }
+
+    static void keyboardHandlerUnregister(KeyboardHandler handler) {
+        auto& handlers = host().keyboardHandlers_;
+        std::erase(handlers, handler);
+    }
+
+    static void nativeInit(uint64_t hash) { host().natives_.init(hash); }
+    static void nativePush64(uint64_t value) { host().natives_.push(value); }
+    static uint64_t* nativeCall() { return host().natives_.call(); }
+
+    static uint32_t getOwnModulePath(void* module, char* buffer, uint32_t size) {
+        GameHost& h = host();
+        if (module == nullptr) return copyText(executablePath(), buffer, size);
+        if (module != h.library_ || !h.ownModulePath_) return 0;
+        return copyText(*h.ownModulePath_, buffer, size);
+    }
+
+    static bool getMainModuleInfo(ModuleInfo* info) {
+        if (host().mainModule_.infoFails || !info) return false;
+        *info = host().mainModule_.info();
+        return true;
+    }
+
+    static void messageBox(const char* text, const char* caption, uint32_t flags) {
+        GameHost& h = host();
+        MessageBoxRecord record{h.frame(), text ? text : "", caption ? caption : "", flags};
+        h.messageBoxes_.push_back(record);
+        if (h.onMessageBox) h.onMessageBox(record);
+    }
+
+    static void exitProcess(uint32_t code) {
+        host().recordExit(code);
+        throw ProcessExitSignal{code};
+    }
+
+    static bool allocConsole() {
+        host().consoleOpen = host().consoleAvailable;
+        return host().consoleOpen;
+    }
+
+    static void freeConsole() { host().consoleOpen = false; }
+    static void setConsoleTitle(const char* title) { host().consoleTitle = title ? title : ""; }
+    static uint32_t getTickCount() { return host().clock_.tickCount(); }
+    static uint64_t getMilliseconds() { return host().clock_.milliseconds(); }
+    static int64_t getWallClockSeconds() { return host().clock_.wallClockSeconds(); }
+
+    static void getLocalTime(int* hour, int* minute, int* second) {
+        LocalTime now = host().clock_.localTime();
+        if (hour) *hour = now.hour;
+        if (minute) *minute = now.minute;
+        if (second) *second = now.second;
+    }
+
+    static int16_t getAsyncKeyState(int virtualKey) {
+        return host().keyHeld(static_cast<uint32_t>(virtualKey)) ? static_cast<int16_t>(0x8000) : 0;
+    }
+
+    static int keyToText(uint32_t virtualKey, uint8_t, bool shift, char* buffer, int size) {
+        char character = characterOf(virtualKey, shift);
+        if (character == 0 || !buffer || size < 1) return 0;
+        buffer[0] = character;
+        if (size > 1) buffer[1] = '\0';
+        return 1;
+    }
+
+    static bool protect(void* address, size_t size, bool writable, uint32_t* oldProtection) {
+        return host().mainModule_.protect(address, size, writable, oldProtection);
+    }
+
+    static void sleep(uint32_t ms) { host().clock_.sleep(ms); }
+};
+
+namespace {
+
+const HostServices hostServices = {
+    HostCallbacks::scriptRegister,    HostCallbacks::scriptUnregister,
+    HostCallbacks::scriptWait,        HostCallbacks::keyboardHandlerRegister,
+    HostCallbacks::keyboardHandlerUnregister,
+    HostCallbacks::nativeInit,        HostCallbacks::nativePush64,
+    HostCallbacks::nativeCall,        HostCallbacks::getOwnModulePath,
+    HostCallbacks::getMainModuleInfo, HostCallbacks::messageBox,
+    HostCallbacks::exitProcess,       HostCallbacks::allocConsole,
+    HostCallbacks::freeConsole,       HostCallbacks::setConsoleTitle,
+    HostCallbacks::getTickCount,      HostCallbacks::getMilliseconds,
+    HostCallbacks::getWallClockSeconds, HostCallbacks::getLocalTime,
+    HostCallbacks::getAsyncKeyState,  HostCallbacks::keyToText,
+    HostCallbacks::protect,           HostCallbacks::sleep,
+};
+
+int64_t presentTime() { return static_cast<int64_t>(std::time(nullptr)); }
+
+}  // namespace
+
+GameHost::GameHost(HostOptions options)
+    : options_(std::move(options)),
+      clock_(options_.realTime, options_.tickStartMs,
+             options_.wallClockStart != 0 ? options_.wallClockStart : presentTime()),
+      natives_(world_),
+      nextFrameDue_(std::chrono::steady_clock::now()) {
+    if (activeHost) throw std::logic_error("only one game host may exist at a time");
+    if (!options_.workingDirectory.empty()) {
+        char current[PATH_MAX];
+        if (getcwd(current, sizeof current)) previousDirectory_ = current;
+        if (chdir(options_.workingDirectory.c_str()) != 0)
+            throw std::runtime_error("cannot enter the working directory " + options_.workingDirectory);
+    }
+    activeHost = this;
+    hookInstallHost(&hostServices);
+}
+
+GameHost::~GameHost() {
+    if (options_.detachOnDestroy)
+        detachPlugin();
+    else
+        stopScript();
+    hookInstallHost(nullptr);
+    activeHost = nullptr;
+    // The library stays loaded: what it allocated stays reachable, and the leak checker stays quiet.
+    if (!previousDirectory_.empty() && chdir(previousDirectory_.c_str()) != 0) {
+        // Nothing sensible is left to do when the old folder has gone.
+    }
+}
+
+template <typename Call>
+void GameHost::runGuarded(Call call) {
+    try {
+        call();
+    } catch (const ProcessExitSignal&) {
+        // Already recorded by exitProcess; the caller's code has been unwound.
+    }
+}
+
+void GameHost::recordExit(uint32_t code) {
+    if (!exitCode_) exitCode_ = code;
+}
+
+bool GameHost::loadPlugin(const std::string& path) {
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+        const char* error = dlerror();
+        loadError_ = error ? error : "cannot open " + path;
+        return false;
+    }
+    entry_ = reinterpret_cast<bool (*)(void*, uint32_t, void*)>(dlsym(library_, PLUGIN_ENTRY_NAME));
+    if (!entry_) {
+        loadError_ = path + " exports no " PLUGIN_ENTRY_NAME;
+        return false;
+    }
+    if (!ownModulePathSet_) {
+        char absolute[PATH_MAX];
+        ownModulePath_ = realpath(path.c_str(), absolute) ? std::string(absolute) : path;
+    }
+    attached_ = true;
+    runGuarded([&] { attachResult_ = entry_(library_, PLUGIN_ATTACH, nullptr); });
+    return true;
+}
+
+void GameHost::detachPlugin() {
+    stopScript();
+    if (!attached_) return;
+    attached_ = false;
+    if (!ended()) runGuarded([&] { entry_(library_, PLUGIN_DETACH, nullptr); });
+}
+
+void GameHost::setOwnModulePath(std::optional<std::string> path) {
+    ownModulePath_ = std::move(path);
+    ownModulePathSet_ = true;
+}
+
+std::string GameHost::scriptOutcome() const {
+    if (script_ && script_->finished()) return script_->outcome();
+    return finishedOutcome_;
+}
+
+void GameHost::startScriptIfNeeded() {
+    if (script_ || !scriptMain_ || !finishedOutcome_.empty()) return;
+    ScriptMainFunction main = scriptMain_;
+    scriptWakeMs_ = 0;
+    script_ = std::make_unique<ScriptThread>([main] { main(); });
+}
+
+void GameHost::stopScript() {
+    if (!script_) return;
+    script_->stop();
+    finishedOutcome_ = script_->outcome();
+    script_.reset();
+}
+
+void GameHost::runScriptPass() {
+    startScriptIfNeeded();
+    if (!script_ || clock_.milliseconds() < scriptWakeMs_) return;
+    auto start = std::chrono::steady_clock::now();
+    bool running = script_->resume();
+    auto spent = std::chrono::steady_clock::now() - start;
+    passMicroseconds_.push_back(std::chrono::duration<double, std::micro>(spent).count());
+    if (!running) stopScript();
+}
+
+void GameHost::deliverDueInputs() {
+    while (!timedInputs_.empty() && timedInputs_.begin()->first <= clock_.milliseconds() && !ended()) {
+        auto input = std::move(timedInputs_.begin()->second);
+        timedInputs_.erase(timedInputs_.begin());
+        input();
+    }
+}
+
+bool GameHost::runFrame() {
+    if (ended()) return false;
+    world_.beginFrame();
+    deliverDueInputs();
+    if (!ended()) runScriptPass();
+    world_.endFrame();
+    if (options_.realTime) {
+        nextFrameDue_ += std::chrono::microseconds(1000000 / std::max<uint32_t>(options_.framesPerSecond, 1));
+        auto now = std::chrono::steady_clock::now();
+        if (nextFrameDue_ > now)
+            std::this_thread::sleep_until(nextFrameDue_);
+        else
+            nextFrameDue_ = now;  // a slow frame does not make the next ones rush
+    } else {
+        clock_.advance(options_.frameStepMs);
+    }
+    return !ended();
+}
+
+int GameHost::runFrames(int count) {
+    int run = 0;
+    while (run < count && runFrame()) ++run;
+    return run;
+}
+
+bool GameHost::runUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int n = 0; n < maxFrames; ++n) {
+        if (!runFrame()) return condition();
+        if (condition()) return true;
+    }
+    return false;
+}
+
+void GameHost::sendKeyMessage(const KeyMessage& message) {
+    if (ended()) return;
+    if (message.isUpNow)
+        heldKeys_.erase(message.key);
+    else
+        heldKeys_.insert(message.key);
+    // A handler may unregister itself or others while we go through them.
+    std::vector<KeyboardHandler> handlers = keyboardHandlers_;
+    for (KeyboardHandler handler : handlers) {
+        runGuarded([&] {
+            handler(message.key, message.repeats, message.scanCode, message.isExtended, message.isWithAlt,
+                    message.wasDownBefore, message.isUpNow);
+        });
+        if (ended()) return;
+    }
+}
+
+void GameHost::keyDown(uint32_t key) {
+    KeyMessage message{key, 1, scanCodeOf(key), extendedKey(key), keyHeld(0x12), keyHeld(key), false};
+    sendKeyMessage(message);
+}
+
+void GameHost::keyRepeat(uint32_t key, uint16_t repeats) {
+    sendKeyMessage({key, repeats, scanCodeOf(key), extendedKey(key), keyHeld(0x12), true, false});
+}
+
+void GameHost::keyUp(uint32_t key) {
+    sendKeyMessage({key, 1, scanCodeOf(key), extendedKey(key), keyHeld(0x12), true, true});
+}
+
+void GameHost::pressKey(uint32_t key, int framesHeld) {
+    keyDown(key);
+    runFrames(framesHeld);
+    keyUp(key);
+}
+
+void GameHost::typeText(const std::string& text) {
+    for (char character : text) {
+        auto key = keyForCharacter(character);
+        if (!key) continue;
+        if (key->second) keyDown(KEY_SHIFT);
+        pressKey(key->first);
+        if (key->second) keyUp(KEY_SHIFT);
+    }
+}
+
+void GameHost::scheduleKeyDown(uint64_t atMs, uint32_t key) {
+    timedInputs_.emplace(atMs, [this, key] { keyDown(key); });
+}
+
+void GameHost::scheduleKeyUp(uint64_t atMs, uint32_t key) {
+    timedInputs_.emplace(atMs, [this, key] { keyUp(key); });
+}
+
+void GameHost::scheduleText(uint64_t atMs, const std::string& text) {
+    timedInputs_.emplace(atMs, [this, text] { typeText(text); });
+}
+
+std::vector<RecordedCall> GameHost::callsTo(uint64_t hash) const {
+    std::vector<RecordedCall> result;
+    for (const RecordedCall& call : natives_.calls())
+        if (call.hash == hash) result.push_back(call);
+    return result;
+}
+
+}  // namespace gamehost

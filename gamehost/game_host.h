@@ -1,0 +1,164 @@
+#pragma once
+// The headless game: loads a plug-in as the game's loader would, runs its script one pass per
+// frame on a thread of its own, delivers keyboard messages between frames, answers its natives
+// from a small world and records every call. One host at a time per process.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game_clock.h"
+#include "main_module.h"
+#include "native_dispatcher.h"
+#include "script_hook.h"
+#include "script_thread.h"
+#include "world.h"
+
+namespace gamehost {
+
+struct HostOptions {
+    bool realTime = false;          // else the simulated clock, moved by frameStepMs per frame
+    uint32_t frameStepMs = 16;
+    uint32_t framesPerSecond = 60;  // real time only
+    uint64_t tickStartMs = 0;       // tick count at the start
+    int64_t wallClockStart = 0;     // seconds since 1970 at the start; 0: the present time
+    std::string workingDirectory;   // entered while the host lives; empty: stay where we are
+    bool detachOnDestroy = true;    // call the entry with PLUGIN_DETACH at the end
+};
+
+struct MessageBoxRecord {
+    uint64_t frame = 0;
+    std::string text;
+    std::string caption;
+    uint32_t flags = 0;
+};
+
+struct KeyMessage {
+    uint32_t key = 0;
+    uint16_t repeats = 1;
+    uint8_t scanCode = 0;
+    bool isExtended = false;
+    bool isWithAlt = false;
+    bool wasDownBefore = false;
+    bool isUpNow = false;
+};
+
+class GameHost {
+public:
+    explicit GameHost(HostOptions options = {});
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // --- The plug-in ---
+    // Opens the library and calls its entry with PLUGIN_ATTACH; false when the library or its
+    // entry cannot be found (loadError says why). The entry may end the "process" (ended()).
+    bool loadPlugin(const std::string& path);
+    const std::string& loadError() const { return loadError_; }
+    bool attachResult() const { return attachResult_; }
+    // Stops the script and calls the entry with PLUGIN_DETACH (once).
+    void detachPlugin();
+    // What platformGetOwnModulePath answers for the plug-in; nullopt: the call fails.
+    // Default: the absolute path of the loaded library.
+    void setOwnModulePath(std::optional<std::string> path);
+    MainModule& mainModule() { return mainModule_; }
+
+    // --- The script ---
+    bool scriptRegistered() const { return scriptMain_ != nullptr; }
+    // "" while the script has not ended; else how it ended (see ScriptThread::outcome).
+    std::string scriptOutcome() const;
+
+    // --- Frames ---
+    // One frame: timed inputs that are due, one script pass (when its wait is over), the world's
+    // frame step, then the clock. False once the process has ended (nothing is run then).
+    bool runFrame();
+    // Runs up to count frames; the number run.
+    int runFrames(int count);
+    // Runs frames until the condition holds after a frame, at most maxFrames; whether it held.
+    bool runUntil(const std::function<bool()>& condition, int maxFrames);
+    uint64_t frame() const { return world_.frame(); }
+    // Wall time of each script pass, in microseconds, for measuring the plug-in.
+    const std::vector<double>& passMicroseconds() const { return passMicroseconds_; }
+
+    GameClock& clock() { return clock_; }
+
+    // --- Keyboard: each message goes to every handler at once, in registration order ---
+    void keyDown(uint32_t key);
+    void keyRepeat(uint32_t key, uint16_t repeats = 1);
+    void keyUp(uint32_t key);
+    void sendKeyMessage(const KeyMessage& message);
+    bool keyHeld(uint32_t key) const { return heldKeys_.count(key) != 0; }
+    // Down and up with as many frames between them (0: none).
+    void pressKey(uint32_t key, int framesHeld = 0);
+    // Types a text as the key presses (with shift) of a US keyboard; characters no key types are skipped.
+    void typeText(const std::string& text);
+    // Timed inputs, applied at the start of the first frame at or after the clock time.
+    void scheduleKeyDown(uint64_t atMs, uint32_t key);
+    void scheduleKeyUp(uint64_t atMs, uint32_t key);
+    void scheduleText(uint64_t atMs, const std::string& text);
+    size_t keyboardHandlerCount() const { return keyboardHandlers_.size(); }
+
+    // --- Natives and the world ---
+    World& world() { return world_; }
+    NativeDispatcher& natives() { return natives_; }
+    const std::vector<RecordedCall>& calls() const { return natives_.calls(); }
+    std::vector<RecordedCall> callsTo(uint64_t hash) const;
+
+    // --- The process ---
+    const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+    std::optional<uint32_t> exitCode() const { return exitCode_; }
+    bool ended() const { return exitCode_.has_value(); }
+    std::function<void(const MessageBoxRecord&)> onMessageBox;  // also told of each message box
+
+    bool consoleAvailable = true;  // what platformAllocConsole answers
+    bool consoleOpen = false;
+    std::string consoleTitle;
+
+private:
+    friend struct HostCallbacks;
+
+    void startScriptIfNeeded();
+    void stopScript();
+    void runScriptPass();
+    void deliverDueInputs();
+    template <typename Call>
+    void runGuarded(Call call);
+    void recordExit(uint32_t code);
+
+    HostOptions options_;
+    std::string previousDirectory_;
+    GameClock clock_;
+    World world_;
+    NativeDispatcher natives_;
+    MainModule mainModule_;
+
+    void* library_ = nullptr;
+    bool (*entry_)(void*, uint32_t, void*) = nullptr;
+    bool attached_ = false;
+    bool attachResult_ = false;
+    std::string loadError_;
+    std::optional<std::string> ownModulePath_;
+    bool ownModulePathSet_ = false;
+
+    ScriptMainFunction scriptMain_ = nullptr;
+    std::unique_ptr<ScriptThread> script_;
+    std::string finishedOutcome_;
+    uint64_t scriptWakeMs_ = 0;
+
+    std::vector<KeyboardHandler> keyboardHandlers_;
+    std::set<uint32_t> heldKeys_;
+    std::multimap<uint64_t, std::function<void()>> timedInputs_;
+
+    std::vector<double> passMicroseconds_;
+    std::chrono::steady_clock::time_point nextFrameDue_;
+    std::vector<MessageBoxRecord> messageBoxes_;
+    std::optional<uint32_t> exitCode_;
+};
+
+}  // namespace gamehost

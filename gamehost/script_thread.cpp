@@ -1,0 +1,78 @@
+#include "script_thread.h"
+
+#include <exception>
+
+namespace gamehost {
+
+ScriptThread::ScriptThread(std::function<void()> body) : body_(std::move(body)), thread_([this] { run(); }) {}
+
+ScriptThread::~ScriptThread() { stop(); }
+
+void ScriptThread::run() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return turn_ == Turn::Script || stopping_; });
+        if (stopping_) {
+            finished_ = true;
+            outcome_ = "stopped";
+            turn_ = Turn::Host;
+            changed_.notify_all();
+            return;
+        }
+    }
+    std::string outcome = "returned";
+    try {
+        body_();
+    } catch (const ScriptStopSignal&) {
+        outcome = "stopped";
+    } catch (const ProcessExitSignal&) {
+        outcome = "exited";
+    } catch (const std::exception& error) {
+        outcome = std::string("threw: ") + error.what();
+    } catch (...) {
+        outcome = "threw: unknown exception";
+    }
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    outcome_ = outcome;
+    turn_ = Turn::Host;
+    changed_.notify_all();
+}
+
+bool ScriptThread::resume() {
+    std::unique_lock lock(mutex_);
+    if (finished_) return false;
+    turn_ = Turn::Script;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return turn_ == Turn::Host; });
+    return !finished_;
+}
+
+void ScriptThread::yield() {
+    std::unique_lock lock(mutex_);
+    turn_ = Turn::Host;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return turn_ == Turn::Script || stopping_; });
+    if (stopping_) throw ScriptStopSignal{};
+}
+
+void ScriptThread::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+}
+
+bool ScriptThread::finished() const {
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+std::string ScriptThread::outcome() const {
+    std::lock_guard lock(mutex_);
+    return outcome_;
+}
+
+}  // namespace gamehost

@@ -1,0 +1,55 @@
+#pragma once
+// The script's fiber, built as a thread with strict hand-off: at any moment either the host
+// or the script runs, never both. resume() runs the script until it yields (scriptWait) or
+// ends; yield() parks the script until the next resume().
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace gamehost {
+
+// Thrown out of yield() when the host tears the script down, to unwind the script's stack.
+struct ScriptStopSignal {};
+
+// Thrown by the host's platformExitProcess to unwind whatever called it.
+struct ProcessExitSignal {
+    uint32_t code;
+};
+
+class ScriptThread {
+public:
+    explicit ScriptThread(std::function<void()> body);
+    ~ScriptThread();
+    ScriptThread(const ScriptThread&) = delete;
+    ScriptThread& operator=(const ScriptThread&) = delete;
+
+    // Runs the script until it yields or ends; false once it has ended.
+    bool resume();
+    // On the script thread only: back to the host until the next resume().
+    void yield();
+    // Unwinds the parked script (ScriptStopSignal) and waits for its thread to end.
+    void stop();
+
+    bool onScriptThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    bool finished() const;
+    // How the script ended: "returned", "exited", "stopped" or "threw: <what>".
+    std::string outcome() const;
+
+private:
+    enum class Turn { Host, Script };
+    void run();
+
+    std::function<void()> body_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    Turn turn_ = Turn::Host;
+    bool stopping_ = false;
+    bool finished_ = false;
+    std::string outcome_;
+    std::thread thread_;
+};
+
+}  // namespace gamehost

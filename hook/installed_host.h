@@ -1,0 +1,6 @@
+#pragma once
+// Inside the hook library: the table the host installed, or null.
+
+#include "host_interface.h"
+
+const HostServices* installedHost();

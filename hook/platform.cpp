@@ -1,0 +1,85 @@
+#include "platform.h"
+
+#include <cstdlib>
+
+#include "installed_host.h"
+
+extern "C" {
+
+HOOK_API uint32_t platformGetOwnModulePath(void* module, char* buffer, uint32_t size) {
+    const HostServices* host = installedHost();
+    return host ? host->getOwnModulePath(module, buffer, size) : 0;
+}
+
+HOOK_API bool platformGetMainModuleInfo(ModuleInfo* info) {
+    const HostServices* host = installedHost();
+    return host && host->getMainModuleInfo(info);
+}
+
+HOOK_API void platformMessageBox(const char* text, const char* caption, uint32_t flags) {
+    if (const HostServices* host = installedHost()) host->messageBox(text, caption, flags);
+}
+
+HOOK_API void platformExitProcess(uint32_t code) {
+    if (const HostServices* host = installedHost()) host->exitProcess(code);
+    // A host's exitProcess unwinds instead of returning; reaching this means there is none.
+    std::_Exit(static_cast<int>(code));
+}
+
+HOOK_API bool platformAllocConsole() {
+    const HostServices* host = installedHost();
+    return host && host->allocConsole();
+}
+
+HOOK_API void platformFreeConsole() {
+    if (const HostServices* host = installedHost()) host->freeConsole();
+}
+
+HOOK_API void platformSetConsoleTitle(const char* title) {
+    if (const HostServices* host = installedHost()) host->setConsoleTitle(title);
+}
+
+HOOK_API uint32_t platformGetTickCount() {
+    const HostServices* host = installedHost();
+    return host ? host->getTickCount() : 0;
+}
+
+HOOK_API uint64_t platformGetMilliseconds() {
+    const HostServices* host = installedHost();
+    return host ? host->getMilliseconds() : 0;
+}
+
+HOOK_API int64_t platformGetWallClockSeconds() {
+    const HostServices* host = installedHost();
+    return host ? host->getWallClockSeconds() : 0;
+}
+
+HOOK_API void platformGetLocalTime(int* hour, int* minute, int* second) {
+    if (const HostServices* host = installedHost()) {
+        host->getLocalTime(hour, minute, second);
+        return;
+    }
+    if (hour) *hour = 0;
+    if (minute) *minute = 0;
+    if (second) *second = 0;
+}
+
+HOOK_API int16_t platformGetAsyncKeyState(int virtualKey) {
+    const HostServices* host = installedHost();
+    return host ? host->getAsyncKeyState(virtualKey) : 0;
+}
+
+HOOK_API int platformKeyToText(uint32_t virtualKey, uint8_t scanCode, bool shift, char* buffer, int size) {
+    const HostServices* host = installedHost();
+    return host ? host->keyToText(virtualKey, scanCode, shift, buffer, size) : 0;
+}
+
+HOOK_API bool platformProtect(void* address, size_t size, bool writable, uint32_t* oldProtection) {
+    const HostServices* host = installedHost();
+    return host && host->protect(address, size, writable, oldProtection);
+}
+
+HOOK_API void platformSleep(uint32_t ms) {
+    if (const HostServices* host = installedHost()) host->sleep(ms);
+}
+}
