@@ -262,7 +262,8 @@ size_t GetString(const char* section, const char* key, const char* defaultValue,
 
 int GetInt(const char* section, const char* key, int defaultValue, const char* path) {
     std::optional<std::string> value = ReadValue(section, key, path);
-    if (!value) return defaultValue;
+    // An empty value counts as missing, as the Windows reader has it.
+    if (!value || value->empty()) return defaultValue;
     std::string_view text = *value;
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -280,6 +281,9 @@ int GetInt(const char* section, const char* key, int defaultValue, const char* p
 
 bool WriteString(const char* section, const char* key, const char* value, const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
+    // A line break would plant lines of its own in the file (new keys or sections).
+    for (const char* text : {section, key, value})
+        if (std::strpbrk(text, "\r\n") != nullptr) return false;
     std::string local = LocalPath(path);
     std::error_code error;
     bool existed = std::filesystem::exists(local, error);

@@ -121,7 +121,7 @@ struct IntCase {
 TEST_F(IniFileTest, ReadsIntegersUpToTheFirstOtherCharacter) {
     const IntCase cases[] = {
         {"42", 42},        {"-17", -17},   {"+8", 8},         {"12abc", 12},
-        {"abc", 0},        {"", 0},        {"-", 0},          {"0x10", 0},
+        {"abc", 0},        {"", 99},       {"-", 0},          {"0x10", 0},
         {"1.9", 1},        {"\"77\"", 77}, {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1},  {"4294967297", 1},
     };
@@ -214,6 +214,14 @@ TEST_F(IniFileTest, FailedWriteLeavesTheFileAndNoTemporaryFile) {
     EXPECT_FALSE(ini::WriteString("S", "k", "v", path_.c_str()));
     EXPECT_TRUE(fs::is_directory(path_));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniFileTest, WriteRefusesLineBreaksThatWouldAddLines) {
+    WriteFile("[S]\nk=v\n");
+    EXPECT_FALSE(ini::WriteString("S", "k", "x\n[Admin]\npass=1", path_.c_str()));
+    EXPECT_FALSE(ini::WriteString("S", "k\r", "x", path_.c_str()));
+    EXPECT_FALSE(ini::WriteString("S\nT", "k", "x", path_.c_str()));
+    EXPECT_EQ(ReadFile(), "[S]\nk=v\n");
 }
 
 TEST_F(IniFileTest, WriteRefusesNullArguments) {
