@@ -29,10 +29,10 @@ uint64_t* NativeDispatcher::call() {
     record.args = args_;
     NativeContext context{world_, args_, result_};
     // Texts are copied before the handler runs: the pointers are valid only during the call.
-    if (native)
-        for (size_t n = 0; n < args_.size() && n < 32; ++n)
-            if (native->textArgs & textArg(static_cast<unsigned>(n)))
-                record.texts[n] = context.text(n);
+    uint32_t textArgs = native ? native->textArgs : 0;
+    if (auto declared = declaredTexts_.find(hash_); declared != declaredTexts_.end()) textArgs |= declared->second;
+    for (size_t n = 0; n < args_.size() && n < 32; ++n)
+        if (textArgs & textArg(static_cast<unsigned>(n))) record.texts[n] = context.text(n);
 
     for (uint64_t& slot : result_) slot = 0;
     if (auto answer = answers_.find(hash_); answer != answers_.end())

@@ -24,6 +24,8 @@ public:
     // Calls with this hash are answered with the value in slot 0 instead of the handler.
     void setAnswer(uint64_t hash, uint64_t value) { answers_[hash] = value; }
     void clearAnswer(uint64_t hash) { answers_.erase(hash); }
+    // For a hash without a handler: which arguments are texts to copy into the log.
+    void declareTextArguments(uint64_t hash, uint32_t textArgs) { declaredTexts_[hash] = textArgs; }
     // Called after every call of this hash (0: every call).
     void observe(uint64_t hash, NativeObserver observer);
 
@@ -38,6 +40,7 @@ private:
     World& world_;
     std::unordered_map<uint64_t, const NativeEntry*> table_;
     std::map<uint64_t, uint64_t> answers_;
+    std::map<uint64_t, uint32_t> declaredTexts_;
     std::multimap<uint64_t, NativeObserver> observers_;
     uint64_t hash_ = 0;
     std::vector<uint64_t> args_;
