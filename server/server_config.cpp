@@ -50,6 +50,7 @@ void ReadServerConfigFrom(ServerConfig& config, const char* path) {
     config.masterip = ReadText("Details", "masterip", "", path);
     config.masterport = ini::GetInt("Details", "masterport", 7000, path);
     config.masterkey = ReadText("Details", "masterkey", "Qm3TzW8pHb2NxV5c", path);
+    config.bindip = ReadText("Connection", "bindip", "", path);
 }
 
 void ReadServerConfig() { ReadServerConfigFrom(*serverConfig, kServerConfigPath); }

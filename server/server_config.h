@@ -27,6 +27,7 @@ struct ServerConfig {
     std::string masterip;
     int32_t masterport = 7000;
     std::string masterkey = "Qm3TzW8pHb2NxV5c";
+    std::string bindip;  // the one local address to listen on; empty: every address
 };
 
 // Created by main before the file is read; never freed.

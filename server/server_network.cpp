@@ -348,6 +348,9 @@ bool StartServerNetwork() {
     network.sockets[0].socketFamily = net::FAMILY_IPV4;
     network.sockets[1].port = port;
     network.sockets[1].socketFamily = net::FAMILY_IPV6;
+    for (net::SocketDescriptor& socket : network.sockets) {
+        std::snprintf(socket.hostAddress, sizeof socket.hostAddress, "%s", config.bindip.c_str());
+    }
 
     const unsigned maxConnections = static_cast<unsigned>(config.maxplayers);
     if (network.peer.Startup(maxConnections, network.sockets, 2) != net::RAKNET_STARTED &&
