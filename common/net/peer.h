@@ -57,12 +57,18 @@ public:
                   uint8_t orderingChannel, AddressOrGuid target, bool broadcast);
     uint32_t Send(const char* data, int length, PacketPriority priority, PacketReliability reliability,
                   uint8_t orderingChannel, AddressOrGuid target, bool broadcast);
+    // Reliable and ordered on a channel of its own, so that bulk data of plug-ins (file
+    // contents) never holds game messages back. Same targets and result as Send.
+    uint32_t SendBulk(const BitStream* stream, AddressOrGuid target, bool broadcast);
 
     // Unassigned input names this peer itself.
     Guid GetGuidFromSystemAddress(SystemAddress address) const;
     SystemAddress GetSystemAddressFromGuid(Guid guid) const;
     SystemAddress GetSystemAddressFromIndex(unsigned index) const;
     Guid GetMyGuid() const;
+    // The local socket's address (port chosen by the system when Startup asked for 0);
+    // unassigned while the peer is not started.
+    SystemAddress GetMyBoundAddress() const;
     // Fills up to *count addresses of open connections and sets *count to the number written.
     bool GetConnectionList(SystemAddress* addresses, unsigned short* count) const;
     unsigned short NumberOfConnections() const;
