@@ -1,0 +1,23 @@
+#include "client_config.h"
+
+#include "ini_file.h"
+
+std::string ReadConfigString(const char* file, const char* section, const char* key, const char* defaultValue) {
+    char buffer[kConfigBufferSize] = {};
+    ini::GetString(section, key, defaultValue, buffer, sizeof buffer, file);
+    return buffer;
+}
+
+bool ReadConfigBool(const char* file, const char* section, const char* key, bool defaultValue) {
+    const std::string text = ReadConfigString(file, section, key, defaultValue ? "True" : "False");
+    return text == "True" || text == "true";
+}
+
+void ReadClientConfig(ClientConfig& config, const char* file) {
+    config.ip = ReadConfigString(file, "Connection", "ip", "");
+    config.port = ReadConfigString(file, "Connection", "port", "");
+    config.clientport = ReadConfigString(file, "Connection", "clientport", "");
+    config.username = ReadConfigString(file, "Details", "username", "");
+    config.steam = ReadConfigBool(file, "Details", "steam", true);
+    config.password = ReadConfigString(file, "Connection", "password", kDefaultPassword);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The client's settings from "Drovak.ini" in the working directory: read at start and again
+// each time F8 starts a connection.
+
+#include <cstddef>
+#include <string>
+
+inline constexpr size_t kConfigBufferSize = 255;
+inline constexpr char kClientConfigFile[] = ".\\Drovak.ini";
+inline constexpr char kDefaultPassword[] = "quilby_rof";
+
+struct ClientConfig {
+    std::string ip;
+    std::string port;
+    std::string clientport;
+    std::string username;
+    bool steam = true;
+    std::string password = kDefaultPassword;
+};
+
+// The value as the private-profile read gives it: at most 254 characters.
+std::string ReadConfigString(const char* file, const char* section, const char* key, const char* defaultValue);
+// True only for the exact texts "True" and "true"; a missing key gives the default.
+bool ReadConfigBool(const char* file, const char* section, const char* key, bool defaultValue);
+void ReadClientConfig(ClientConfig& config, const char* file = kClientConfigFile);

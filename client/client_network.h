@@ -1,0 +1,65 @@
+#pragma once
+// The client's one network object: the peer and its named-call plug-in, the connection state
+// that steers the script pass, the values of the join reply and the bounds of the entity tables.
+
+#include <cstdint>
+#include <string>
+
+#include "entity_tables.h"
+#include "net/peer.h"
+#include "net/rpc.h"
+
+class LocalPlayer;
+
+inline constexpr unsigned kClientMaxConnections = 8;
+inline constexpr unsigned kConnectAttempts = 12;
+inline constexpr unsigned kConnectAttemptIntervalMs = 500;
+inline constexpr size_t kPasswordLength = 10;
+inline constexpr size_t kNotificationTextKeep = 127;
+
+class ClientNetwork {
+public:
+    ClientNetwork();
+    ClientNetwork(const ClientNetwork&) = delete;
+    ClientNetwork& operator=(const ClientNetwork&) = delete;
+
+    void AttachRpcPlugin();
+    // Starts the peer and the connection attempt; false, with nothing changed, when an input is
+    // missing or the attempt cannot start (the socket is taken, the address does not resolve).
+    bool Connect(const char* ip, const char* port, const char* clientport, const std::string& password);
+    // Leaves the server; true only when it acted (a connection was active and joined).
+    bool Disconnect(LocalPlayer& player);
+    // Drains every waiting packet; named-call handlers run inside.
+    void ReceivePackets(LocalPlayer& player);
+
+    net::Rpc rpc;
+    net::Peer peer;
+    std::string versionText;
+    bool connected = false;
+    bool active = false;
+    bool joined = false;
+    bool pedParked = false;
+    int32_t localPlayerId = 0;
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t day = 0;
+    int32_t month = 0;
+    int32_t year = 0;
+    TableBounds bounds;
+    bool clockFrozen = false;
+    std::string weather;
+
+private:
+    void EndAttempt(LocalPlayer& player);
+    void ReadJoinReply(const net::Packet& packet, LocalPlayer& player);
+};
+
+// The password as the peer takes it: its first ten bytes, zero-padded.
+struct PaddedPassword {
+    char bytes[kPasswordLength] = {};
+};
+PaddedPassword PadPassword(const std::string& password);
+
+// The text of a packet whose identifier the client does not know: its bytes up to the first
+// zero, at most 127 of them, never past the packet's end.
+std::string PacketNotificationText(const net::Packet& packet);

@@ -1,0 +1,20 @@
+#pragma once
+// The client's only log: "debug.log" beside the plug-in file, written when start-up fails.
+
+#include <cstddef>
+
+inline constexpr size_t kLogPathSize = 260;
+
+// Full path of "debug.log"; empty until the entry has set it.
+extern char DebugLogPath[kLogPathSize];
+
+// The folder of modulePath (up to its last "/" or "\") followed by "debug.log". False when the
+// path has no separator or the result would not fit the buffer.
+bool BuildDebugLogPath(const char* modulePath, char (&logPath)[kLogPathSize]);
+
+// Appends "[hh:mm:ss]{FATAL} message" to the log, shows it in a "FATAL ERROR" box and ends the
+// process.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+[[noreturn]] void LogFatal(const char* format, ...);

@@ -1,0 +1,91 @@
+#include "local_player.h"
+
+#include <cmath>
+
+#include "platform.h"
+
+int32_t CurrentVehicleHandle = 0;
+
+namespace {
+constexpr float kPi = 3.1415927f;
+constexpr float kAimDistance = 10.0f;
+
+float Radians(float degrees) { return degrees * kPi / 180.0f; }
+}  // namespace
+
+LocalPlayer::LocalPlayer(const TableBounds& bounds)
+    : pedHandle(CallNativeInt(0xD80958FC74E988A6)), bounds_(bounds) {}
+
+GameVector LocalPlayer::GetPosition() const { return GetEntityOffsetPosition(pedHandle, 0.0f, 0.0f, -1.0f); }
+
+float LocalPlayer::Distance(const GameVector& a, const GameVector& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+int32_t LocalPlayer::CurrentGameVehicle() const { return CallNativeInt(0x9A9112A0FE9A4713, pedHandle, 0); }
+
+int32_t LocalPlayer::GetVehicleId() const {
+    if (CurrentGameVehicle() <= 0) return -1;
+    const int32_t end = BoundEnd(bounds_.vehicleMark, kMaxClientVehicles);
+    for (int32_t i = 0; i < end; ++i) {
+        if (ClientVehicles[i].handle == CurrentGameVehicle()) return ClientVehicles[i].id;
+    }
+    return -1;
+}
+
+int32_t LocalPlayer::GetSeat() const {
+    const int32_t vehicle = CurrentGameVehicle();
+    for (int32_t seat = -1; seat <= 9; ++seat) {
+        if (CallNativeInt(0xBB40DD2270B65366, vehicle, seat) == pedHandle) return seat;
+    }
+    return 0;
+}
+
+bool LocalPlayer::IsShooting() const {
+    if (!CallNativeBool(0x34616828CD07F1A1, pedHandle)) return false;
+    const int32_t weapon = CallNativeInt(0x0A6DB4965674D243, pedHandle);
+    return CallNativeInt(0x015A522136D7F951, pedHandle, weapon) > 0;
+}
+
+GameVector LocalPlayer::GetAimPoint(const GameVector& position, const GameVector& rotation) {
+    const float pitch = Radians(rotation.x);
+    const float yaw = Radians(rotation.z);
+    const float reach = kAimDistance * std::fabs(std::cos(pitch));
+    GameVector point;
+    point.x = position.x - reach * std::sin(yaw);
+    point.y = position.y + reach * std::cos(yaw);
+    point.z = position.z + kAimDistance * std::sin(pitch);
+    return point;
+}
+
+void LocalPlayer::PutInVehicle(int32_t vehicleId, int32_t seat) const {
+    if (vehicleId == -1) {
+        CallNative(0xD3DBCE61A490BE02, pedHandle, CurrentVehicleHandle, 0);
+    } else if (IsValidVehicleId(vehicleId)) {
+        InvokeNativeIII(0xF75B0D629E1C063D, pedHandle, ClientVehicles[vehicleId].handle, seat);
+    }
+}
+
+void LocalPlayer::SetModel(uint32_t modelHash) {
+    const int32_t health = CallNativeInt(0xEEF059FAD016D209, pedHandle);
+    const int32_t armour = CallNativeInt(0x9483AF821605B1D8, pedHandle);
+    if (!CallNativeBool(0x35B9E0803292B641, modelHash) || !CallNativeBool(0xC0296A2EDF545E92, modelHash)) return;
+    CallNative(0x963D27A58DF860AC, modelHash);
+    const uint64_t deadline = platformGetMilliseconds() + kModelLoadTimeoutMs;
+    while (!CallNativeBool(0x98A4EB5D89A0C952, modelHash)) {
+        if (platformGetMilliseconds() >= deadline) return;
+        scriptWait(0);
+    }
+    CallNative(0x00A1CADD00108836, 0, modelHash);
+    CallNative(0xE532F5D78798DAAB, modelHash);
+    pedHandle = CallNativeInt(0x43A66C31C68491C0, 0);
+    CallNative(0x6B76DC1F3AE6E6A3, pedHandle, health + 100);
+    CallNative(0xCEA04D83135264CC, pedHandle, armour);
+}
+
+int32_t CaptureLocalVehicle(const LocalPlayer& player) {
+    CurrentVehicleHandle = CallNativeInt(0x9A9112A0FE9A4713, player.pedHandle, 0);
+    CallNative(0x3882114BDE571AD4, CurrentVehicleHandle, 0);
+    return CurrentVehicleHandle;
+}

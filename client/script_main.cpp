@@ -1,0 +1,80 @@
+#include "script_main.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "chat_box.h"
+#include "key_table.h"
+#include "platform.h"
+#include "screen_text.h"
+#include "state_senders.h"
+
+namespace {
+
+void RunNetworkStep(ClientSession& session) {
+    ClientNetwork& network = session.network;
+    network.ReceivePackets(*session.player);
+    if (!network.connected) return;
+    if (!network.joined) {
+        SendJoinRequest(network, session.config, *session.player);
+        return;
+    }
+    SendPlayerSync(network, *session.player);
+    if (session.player->GetVehicleId() >= 0) {
+        CaptureLocalVehicle(*session.player);
+        if (session.player->GetSeat() == -1) SendVehicleSync(network, *session.player, CurrentVehicleHandle);
+    }
+}
+
+void LeaveCurrentVehicle(const LocalPlayer& player) {
+    const int32_t vehicle = CallNativeInt(0x9A9112A0FE9A4713, player.pedHandle, 0);
+    if (CallNativeBool(0x30785D90C956BF35, vehicle, 0)) CallNative(0x7AA80209BDA643EB, player.pedHandle, vehicle);
+}
+
+void HandleKeys(ClientSession& session) {
+    ApplyQueuedKeyMessages();
+    ClientNetwork& network = session.network;
+    if (IsKeyJustReleased(VK_KEY_F8, true) && !network.active) {
+        ReadClientConfig(session.config);
+        const ClientConfig& config = session.config;
+        if (!network.Connect(config.ip.c_str(), config.port.c_str(), config.clientport.c_str(), config.password)) {
+            ShowNotification("An error occured while calling the ~r~connect ~w~function");
+        }
+    }
+    if (IsKeyJustReleased(VK_KEY_F9, true) && network.Disconnect(*session.player)) {
+        ChatBox::AddLine("~c~Connection: Disconnected from the server.");
+    }
+    if (IsKeyJustReleased(VK_KEY_G, true) && !ChatBox::IsInputOpen() &&
+        CallNativeBool(0x997ABD671D25CA0B, session.player->pedHandle, 1)) {
+        LeaveCurrentVehicle(*session.player);
+    }
+}
+
+}  // namespace
+
+void PrepareSession(ClientSession& session) {
+    ReadClientConfig(session.config);
+    const ClientConfig& config = session.config;
+    std::printf("\nIP: %s\nPort: %s\nClient Port: %s\n\n", config.ip.c_str(), config.port.c_str(),
+                config.clientport.c_str());
+    std::printf("Username: %s\nUsing Steam: %d\n\n", config.username.c_str(), config.steam ? 1 : 0);
+    std::fflush(stdout);
+    session.network.AttachRpcPlugin();
+    std::srand(platformGetTickCount());
+    session.player.emplace(session.network.bounds);
+}
+
+void RunScriptPass(ClientSession& session) {
+    if (session.network.active) RunNetworkStep(session);
+    HandleKeys(session);
+}
+
+void ScriptMain() {
+    // One session for the life of the process; the loop never ends.
+    auto* session = new ClientSession;
+    PrepareSession(*session);
+    for (;;) {
+        RunScriptPass(*session);
+        scriptWait(0);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The script the hook runs on its fiber: builds the client's objects, then makes one pass per
+// game frame and gives control back to the game at the end of each.
+
+#include <optional>
+
+#include "client_config.h"
+#include "client_network.h"
+#include "local_player.h"
+
+struct ClientSession {
+    ClientConfig config;
+    ClientNetwork network;
+    std::optional<LocalPlayer> player;  // made just before the first pass
+};
+
+// Reads the configuration, prints it, attaches the named-call plug-in and takes the local ped.
+void PrepareSession(ClientSession& session);
+// One pass of the loop, without the wait that ends it.
+void RunScriptPass(ClientSession& session);
+
+[[noreturn]] void ScriptMain();

@@ -1,0 +1,307 @@
+// The client's network object against a server peer of the test's own on loopback.
+#include "client_network.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chat_box.h"
+#include "client_config.h"
+#include "fake_game.h"
+#include "local_player.h"
+#include "protocol.h"
+#include "rpc_catalogue.h"
+#include "server_process.h"
+#include "state_senders.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint64_t kNotificationText = 0x5F68520888E69014;
+constexpr uint64_t kSetClock = 0x47C3B5848C3E45D8;
+constexpr uint64_t kSetWeather = 0x29B487C359E19889;
+
+std::vector<int32_t> playerConnects;
+
+void OnPlayerConnectCall(BitStream* payload, net::Packet*) {
+    rpc::PlayerConnect call;
+    ReadRpcPayload(*payload, call);
+    playerConnects.push_back(call.player);
+}
+
+std::vector<std::string> Notifications() {
+    std::vector<std::string> texts;
+    for (const fake_game::NativeCall& call : fake_game::CallsOf(kNotificationText)) {
+        texts.push_back(call.texts.at(0));
+    }
+    return texts;
+}
+
+std::vector<std::string> ChatTexts() {
+    std::vector<std::string> texts;
+    for (const ChatLine& line : ChatBox::Lines()) texts.push_back(line.text);
+    return texts;
+}
+
+struct ReceivedPacket {
+    net::Guid guid;
+    std::vector<uint8_t> bytes;
+};
+
+class ClientNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_game::Reset();
+        ChatBox::Clear();
+        playerConnects.clear();
+        for (ClientPlayer& record : ClientPlayers) record = ClientPlayer{};
+        port_ = test_support::FindFreeUdpPort();
+        net::SocketDescriptor descriptor;
+        descriptor.port = port_;
+        std::strcpy(descriptor.hostAddress, "127.0.0.1");
+        ASSERT_EQ(server_.Startup(4, &descriptor, 1), net::RAKNET_STARTED);
+        server_.SetMaximumIncomingConnections(4);
+        server_.SetIncomingPassword(kDefaultPassword, 10);
+        server_.AttachPlugin(&serverRpc_);
+        serverRpc_.RegisterSlot(rpc::PlayerConnect::info.name, OnPlayerConnectCall);
+        network_.AttachRpcPlugin();
+    }
+    void TearDown() override {
+        network_.peer.Shutdown(0);
+        server_.Shutdown(0);
+    }
+
+    // Drains both sides until done() holds; false on timeout.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (network_.active) network_.ReceivePackets(player_);
+            while (net::Packet* packet = server_.Receive()) {
+                if (packet->data[0] == net::ID_NEW_INCOMING_CONNECTION) clientGuid_ = packet->guid;
+                serverPackets_.push_back({packet->guid, {packet->data, packet->data + packet->length}});
+                server_.DeallocatePacket(packet);
+            }
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    bool ServerGot(uint8_t id) const {
+        for (const ReceivedPacket& packet : serverPackets_) {
+            if (GetPacketIdentifier(packet.bytes.data(), packet.bytes.size()) == id) return true;
+        }
+        return false;
+    }
+
+    void ConnectAndAccept(const std::string& password = kDefaultPassword) {
+        const std::string port = std::to_string(port_);
+        ASSERT_TRUE(network_.Connect("127.0.0.1", port.c_str(), "0", password));
+        ASSERT_TRUE(PumpUntil([&] { return network_.connected && clientGuid_.IsAssigned(); }));
+    }
+
+    void SendToClient(const BitStream& stream) {
+        server_.Send(&stream, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, clientGuid_, false);
+    }
+
+    void SendJoinReply(int32_t playerId) {
+        JoinReply reply;
+        reply.playerId = playerId;
+        reply.hour = 13;
+        reply.minute = 45;
+        reply.clockFrozen = true;
+        reply.weather = "RAIN";
+        reply.day = 2;
+        reply.month = 6;
+        reply.year = 2016;
+        BitStream out;
+        reply.Write(out);
+        SendToClient(out);
+    }
+
+    uint16_t port_ = 0;
+    net::Peer server_;
+    net::Rpc serverRpc_;
+    net::Guid clientGuid_;
+    std::vector<ReceivedPacket> serverPackets_;
+    ClientNetwork network_;
+    LocalPlayer player_{network_.bounds};
+};
+
+TEST_F(ClientNetworkTest, ConnectsToTheServerAndReportsItInTheChat) {
+    ConnectAndAccept();
+    EXPECT_TRUE(network_.active);
+    EXPECT_FALSE(network_.joined);
+    EXPECT_EQ(ChatTexts(), (std::vector<std::string>{"~c~Connection: Attempting to connect to server.",
+                                                     "~c~Connection: Successfully connected to the server.",
+                                                     " "}));
+}
+
+TEST_F(ClientNetworkTest, JoinReplyAppliesTheWorldAndAnswersWithPlayerConnect) {
+    ConnectAndAccept();
+    SendJoinReply(5);
+    ASSERT_TRUE(PumpUntil([&] { return !playerConnects.empty(); }));
+    EXPECT_EQ(playerConnects, std::vector<int32_t>{5});
+    EXPECT_TRUE(network_.joined);
+    EXPECT_EQ(network_.localPlayerId, 5);
+    EXPECT_EQ(player_.localPlayerId, 5);
+    EXPECT_TRUE(ClientPlayers[5].active);
+    EXPECT_EQ(network_.weather, "RAIN");
+    EXPECT_EQ(network_.year, 2016);
+    EXPECT_TRUE(network_.clockFrozen);
+
+    const auto clock = fake_game::CallsOf(kSetClock);
+    ASSERT_EQ(clock.size(), 1u);
+    EXPECT_EQ(clock[0].arguments, (std::vector<uint64_t>{13, 45, 0}));
+    const auto weather = fake_game::CallsOf(kSetWeather);
+    ASSERT_EQ(weather.size(), 1u);
+    EXPECT_EQ(weather[0].texts.at(0), "RAIN");
+}
+
+TEST_F(ClientNetworkTest, AJoinReplyWithAnIdOutsideThePlayerTableMarksNoRecord) {
+    ConnectAndAccept();
+    for (int32_t id : {150, -1}) {
+        SendJoinReply(id);
+        const size_t before = playerConnects.size();
+        ASSERT_TRUE(PumpUntil([&] { return playerConnects.size() > before; }));
+        EXPECT_TRUE(network_.joined);
+    }
+    for (const ClientPlayer& record : ClientPlayers) EXPECT_FALSE(record.active);
+}
+
+TEST_F(ClientNetworkTest, AShortJoinReplyKeepsTheFieldsItDoesNotHold) {
+    ConnectAndAccept();
+    network_.hour = 7;
+    network_.weather = "CLEAR";
+    BitStream out;
+    out.WriteUInt8(ID_PLAYER_JOIN);
+    out.WriteInt32(3);
+    SendToClient(out);
+    ASSERT_TRUE(PumpUntil([&] { return network_.joined; }));
+    EXPECT_EQ(network_.localPlayerId, 3);
+    EXPECT_EQ(network_.hour, 7);
+    EXPECT_EQ(network_.weather, "CLEAR");
+}
+
+TEST_F(ClientNetworkTest, AnUnknownPacketIsShownAsItsTextCutTo127Characters) {
+    ConnectAndAccept();
+    for (const std::string& text : {std::string("~b~Server:~w~ hello"), "~" + std::string(200, 'x')}) {
+        RawTextPacket raw{text};
+        BitStream out;
+        raw.Write(out);
+        SendToClient(out);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Notifications().size() == 2; }));
+    EXPECT_EQ(Notifications()[0], "~b~Server:~w~ hello");
+    EXPECT_EQ(Notifications()[1], "~" + std::string(126, 'x'));
+}
+
+TEST_F(ClientNetworkTest, TheServerClosingBeforeTheJoinEndsTheAttempt) {
+    ConnectAndAccept();
+    server_.CloseConnection(clientGuid_, true);
+    ASSERT_TRUE(PumpUntil([&] { return !network_.active; }));
+    EXPECT_FALSE(network_.connected);
+    const auto chat = ChatTexts();
+    ASSERT_GE(chat.size(), 2u);
+    EXPECT_EQ(chat[chat.size() - 2], "~c~Connection: Server has closed the connection.");
+    EXPECT_EQ(chat.back(), " ");
+}
+
+TEST_F(ClientNetworkTest, AWrongPasswordEndsTheAttemptWithANotification) {
+    const std::string port = std::to_string(port_);
+    ASSERT_TRUE(network_.Connect("127.0.0.1", port.c_str(), "0", "wrong_pass"));
+    ASSERT_TRUE(PumpUntil([&] { return !network_.active; }));
+    EXPECT_FALSE(network_.connected);
+    EXPECT_EQ(Notifications(), std::vector<std::string>{"Connection: ~r~Wrong server password"});
+
+    // The client can try again at once.
+    EXPECT_TRUE(network_.Connect("127.0.0.1", port.c_str(), "0", kDefaultPassword));
+    EXPECT_TRUE(network_.active);
+}
+
+TEST_F(ClientNetworkTest, AShortPasswordIsSentZeroPadded) {
+    server_.SetIncomingPassword(std::string("short\0\0\0\0\0", 10).c_str(), 10);
+    ConnectAndAccept("short");
+}
+
+TEST(PaddedPassword, IsTheFirstTenBytesZeroPadded) {
+    EXPECT_EQ(std::string(PadPassword("short").bytes, kPasswordLength), std::string("short\0\0\0\0\0", 10));
+    EXPECT_EQ(std::string(PadPassword("quilby_rof").bytes, kPasswordLength), "quilby_rof");
+    EXPECT_EQ(std::string(PadPassword("quilby_rof_and_more").bytes, kPasswordLength), "quilby_rof");
+    EXPECT_EQ(std::string(PadPassword("").bytes, kPasswordLength), std::string(10, '\0'));
+}
+
+TEST_F(ClientNetworkTest, AConnectionThatCannotStartLeavesTheClientIdle) {
+    // The client's own port is taken by the server.
+    const std::string port = std::to_string(port_);
+    EXPECT_FALSE(network_.Connect("127.0.0.1", port.c_str(), port.c_str(), kDefaultPassword));
+    EXPECT_FALSE(network_.active);
+    EXPECT_TRUE(ChatTexts().empty());
+
+    // An address that does not resolve.
+    EXPECT_FALSE(network_.Connect("", port.c_str(), "0", kDefaultPassword));
+    EXPECT_FALSE(network_.active);
+
+    EXPECT_FALSE(network_.Connect(nullptr, port.c_str(), "0", kDefaultPassword));
+    ConnectAndAccept();
+}
+
+TEST_F(ClientNetworkTest, DisconnectActsOnlyOnceJoined) {
+    ConnectAndAccept();
+    EXPECT_FALSE(network_.Disconnect(player_));
+    EXPECT_TRUE(network_.active);
+
+    SendJoinReply(2);
+    ASSERT_TRUE(PumpUntil([&] { return network_.joined; }));
+    player_.lastJoinRequestTime = 99;
+    player_.money = 500;
+    network_.bounds.playerBound = 9;
+    EXPECT_TRUE(network_.Disconnect(player_));
+    EXPECT_FALSE(network_.active || network_.connected || network_.joined);
+    EXPECT_EQ(player_.lastJoinRequestTime, 0);
+    EXPECT_EQ(player_.money, 0);
+    EXPECT_EQ(network_.bounds.playerBound, 1);
+    EXPECT_EQ(ChatTexts().back(), " ");
+    ASSERT_TRUE(PumpUntil([&] { return ServerGot(net::ID_DISCONNECTION_NOTIFICATION); }));
+    EXPECT_FALSE(network_.Disconnect(player_));
+}
+
+TEST_F(ClientNetworkTest, JoinRequestGoesOutAtOnceThenOnlyAfterMoreThanTenSeconds) {
+    ConnectAndAccept();
+    ClientConfig config;
+    config.username = "~g~" + std::string(30, 'n') + "?";
+    auto requests = [&] {
+        std::vector<JoinRequest> found;
+        for (const ReceivedPacket& packet : serverPackets_) {
+            if (packet.bytes[0] != ID_PLAYER_JOIN) continue;
+            BitStream in = PayloadReader(packet.bytes.data(), packet.bytes.size());
+            JoinRequest request;
+            request.Read(in);
+            found.push_back(request);
+        }
+        return found;
+    };
+
+    fake_game::SetWallClockSeconds(1000);
+    SendJoinRequest(network_, config, player_);
+    ASSERT_TRUE(PumpUntil([&] { return requests().size() == 1; }));
+    EXPECT_EQ(requests()[0].name, " g " + std::string(21, 'n'));
+    EXPECT_EQ(requests()[0].version, "0.1b RC3-1");
+    EXPECT_EQ(Notifications(), std::vector<std::string>{"Synchronizing with the server..."});
+
+    fake_game::SetWallClockSeconds(1010);
+    SendJoinRequest(network_, config, player_);
+    fake_game::SetWallClockSeconds(1011);
+    SendJoinRequest(network_, config, player_);
+    ASSERT_TRUE(PumpUntil([&] { return requests().size() == 2; }));
+    EXPECT_FALSE(PumpUntil([&] { return requests().size() > 2; }, 100ms));
+    EXPECT_EQ(player_.lastJoinRequestTime, 1011);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// A stand-in for the script hook and the operating system, linked into the unit tests in
+// place of the hook library: natives answer from handlers the test sets, every call is
+// recorded, and time moves only when the script waits or the test says so.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fake_game {
+
+struct NativeCall {
+    uint64_t hash = 0;
+    std::vector<uint64_t> arguments;
+    // Copies of the text arguments, taken at call time, by argument index.
+    std::map<size_t, std::string> texts;
+};
+
+// Fills the result area (three 8-byte slots, zeroed before the call) from the arguments.
+using NativeHandler = std::function<void(const std::vector<uint64_t>& arguments, uint64_t* result)>;
+
+// Thrown by platformExitProcess so a test can watch the plug-in end the process.
+struct ProcessExit {
+    uint32_t code;
+};
+
+void Reset();
+void OnNative(uint64_t hash, NativeHandler handler);
+// A native that returns this 32-bit value whatever its arguments.
+void ReturnInt(uint64_t hash, int32_t value);
+const std::vector<NativeCall>& Calls();
+std::vector<NativeCall> CallsOf(uint64_t hash);
+size_t CountOf(uint64_t hash);
+
+// Each scriptWait moves the clocks on by one frame.
+inline constexpr uint32_t kFrameMs = 16;
+uint32_t WaitCount();
+void AdvanceMs(uint64_t ms);
+void SetWallClockSeconds(int64_t seconds);
+
+// Argument n of this native is the address of a text, copied when the native runs. The
+// text natives of the client are known from the start.
+void TextArgument(uint64_t hash, size_t n);
+
+std::vector<std::string> MessageBoxes();
+
+}  // namespace fake_game
