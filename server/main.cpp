@@ -1,18 +1,26 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
+#include "callbacks.h"
 #include "clock.h"
+#include "console.h"
+#include "join.h"
 #include "logging.h"
+#include "master_list.h"
 #include "platform_console.h"
 #include "pools.h"
+#include "registration.h"
+#include "script_host.h"
 #include "server_config.h"
+#include "server_network.h"
+#include "world_tasks.h"
 
 namespace {
 
 constexpr size_t kGamemodePathSize = 64;
+constexpr size_t kGamemodePathFrame = sizeof("gamemodes//.lua");  // the fixed text and the zero
 constexpr int64_t kAnnouncementPeriodSeconds = 180;
 constexpr uint32_t kQuitDelayMilliseconds = 2500;
 
@@ -28,10 +36,21 @@ void StartUp() {
     std::printf("Starting server.\n");
 
     char gamemodePath[kGamemodePathSize];
-    if (!BuildGamemodePath(serverConfig->gamemode, gamemodePath, sizeof gamemodePath)) {
-        LOG(ERROR) << "The gamemode name is too long (at most " << kGamemodePathSize - 16
+    const bool gamemodePathFits = BuildGamemodePath(serverConfig->gamemode, gamemodePath, sizeof gamemodePath);
+    if (!gamemodePathFits) {
+        LOG(ERROR) << "The gamemode name is too long (at most " << kGamemodePathSize - kGamemodePathFrame
                    << " characters); no gamemode is loaded.";
     }
+
+    serverNetwork = new ServerNetwork();
+    StartServerNetwork();  // a server whose peer did not start runs on without network
+    serverNetwork->peer.AttachPlugin(&serverNetwork->rpc);
+    RegisterServerRpcSlots();
+
+    CreateScriptState();
+    RegisterScriptFunctions();
+    if (gamemodePathFits) LoadGamemode(gamemodePath);
+    OnGameModeInit(scriptState);
 }
 
 // Counts every timer in use down by the time since the last pass; a due timer fires and
@@ -39,14 +58,31 @@ void StartUp() {
 void CountDownTimers() {
     const int64_t now = ClockMilliseconds();
     const int64_t elapsed = now - timerClock;
-    for (Timer& timer : timerPool) {
+    for (int32_t slot = 0; slot < kMaxTimers; ++slot) {
+        Timer& timer = timerPool[slot];
         if (!timer.used) continue;
         timer.remaining = static_cast<int32_t>(std::max<int64_t>(timer.remaining - elapsed, INT32_MIN));
         if (timer.remaining <= 0) {
+            FireTimer(slot);
             timer.remaining = timer.interval;
         }
     }
     timerClock = now;
+}
+
+// True when the line was "quit".
+bool HandleWaitingConsoleLine() {
+    char line[kConsoleLineSize];
+    if (!TryReadConsoleLine(line, sizeof line)) return false;
+    TrimConsoleLine(line);
+    return HandleConsoleCommand(line, *serverNetwork) == ConsoleResult::Quit;
+}
+
+void ShutDown() {
+    OnGameModeExit(scriptState);
+    CloseScriptState();
+    // The peer is left running: clients see their connection time out.
+    SleepMilliseconds(kQuitDelayMilliseconds);
 }
 
 }  // namespace
@@ -55,16 +91,20 @@ int main() {
     // Console output must show at once, also when it goes to a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     StartUp();
+    int64_t lastAnnouncement = std::time(nullptr);
+    AnnounceToMasterList();
     for (;;) {
-        CountDownTimers();
-        SleepMilliseconds(15);
-        char line[256];
-        if (TryReadConsoleLine(line, sizeof line)) {
-            if (std::strcmp(line, "quit\n") == 0 || std::strcmp(line, "quit") == 0) {
-                std::printf("Quitting.\n");
-                SleepMilliseconds(kQuitDelayMilliseconds);
-                return 0;
-            }
+        if (std::time(nullptr) - lastAnnouncement > kAnnouncementPeriodSeconds) {
+            AnnounceToMasterList();
+            lastAnnouncement = std::time(nullptr);
         }
+        CountDownTimers();
+        ReceiveServerPackets();
+        UpdatePlayerRespawns();
+        UpdateVehicleRespawns();
+        if (!serverConfig->freeze) UpdateWorldClock();
+        if (HandleWaitingConsoleLine()) break;
     }
+    ShutDown();
+    return 0;
 }

@@ -252,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A quarter turn about x shows in the second angle, about y in the third,
                       // about z in the first.
                       EulerCase{{kHalfTurnSine, 0, 0, kHalfTurnSine}, {0, kQuarterTurn, 0}},
-                      EulerCase{{0, kHalfTurnSine, 0, kHalfTurnSine}, {0, 0, kQuarterTurn}}));
+                      EulerCase{{0, kHalfTurnSine, 0, kHalfTurnSine}, {0, 0, kQuarterTurn}}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 // Rounding puts 2(zw + xy) just above 1 for this quarter turn about z.
 TEST(QuaternionToEuler, SineJustAboveOneIsAQuarterTurnNotNan) {

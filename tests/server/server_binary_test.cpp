@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
+#include "net/peer.h"
 #include "server_process.h"
 
 namespace {
@@ -61,14 +65,72 @@ TEST(ServerBinary, PrintsStartLinesAndWritesThemToANewLogFile) {
         << logText;
 }
 
-TEST(ServerBinary, QuitEndsTheProcessWithCodeZero) {
+struct DebugCase {
+    const char* text;
+    bool traced;
+};
+
+class ServerBinaryDebugTest : public ::testing::TestWithParam<DebugCase> {};
+
+TEST_P(ServerBinaryDebugTest, TraceLinesOnlyWhenDebugIsTrue) {
+    ServerProcess server(kServerBinary);
+    server.WriteIni(std::string("[Scripts]\ngamemode=test\ndebug=") + GetParam().text +
+                    "\n[Details]\nannounce=False\nmaxplayers=0\n");
+    server.WriteGamemode("test", "function OnGameModeInit() print('init done') end\n");
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput("[INFO] init done\n")) << server.Output();
+    const std::string traceLine = "[Debug] OnGameModeInit() was called.\n";
+    EXPECT_EQ(server.Output().find(traceLine) != std::string::npos, GetParam().traced) << server.Output();
+    EXPECT_EQ(ReadLog(server).find(traceLine) != std::string::npos, GetParam().traced) << ReadLog(server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServerBinaryDebugTest,
+                         ::testing::Values(DebugCase{"True", true}, DebugCase{"true", true},
+                                           DebugCase{"TRUE", false}, DebugCase{"1", false}),
+                         [](const auto& info) { return "debug_" + std::to_string(info.index); });
+
+TEST(ServerBinary, QuitCallsOnGameModeExitAndEndsTheProcessWithCodeZero) {
+    ServerProcess server(kServerBinary);
+    server.WriteIni(OfflineIni());
+    server.WriteGamemode("test", "function OnGameModeExit() print('gamemode leaves') end\n");
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput("Starting server.\n"));
+    ASSERT_TRUE(server.SendLine("quit"));
+    ASSERT_TRUE(server.WaitForOutput("Quitting.\n", 5s)) << server.Output();
+    EXPECT_TRUE(server.WaitForOutput("[INFO] gamemode leaves\n", 5s)) << server.Output();
+    EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
+}
+
+// The loop goes on while no whole line has been typed: timers keep firing, and a line that
+// arrives in pieces counts once it is complete.
+TEST(ServerBinary, ConsoleNeverHoldsTheLoopBeforeALineIsComplete) {
+    ServerProcess server(kServerBinary);
+    server.WriteIni(OfflineIni());
+    server.WriteGamemode("test",
+                         "ticks = 0\n"
+                         "function Tick(id) ticks = ticks + 1; print('tick ' .. ticks) end\n"
+                         "function OnGameModeInit() CreateTimer('Tick', 20, '') end\n");
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput("tick 2\n")) << server.Output();
+    ASSERT_TRUE(server.SendText("qu"));
+    const size_t before = server.OutputSize();
+    ASSERT_TRUE(server.WaitForOutput("tick", 5s, before)) << server.Output();
+    EXPECT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.SendText("it\n"));
+    EXPECT_TRUE(server.WaitForOutput("Quitting.\n", 5s)) << server.Output();
+    EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
+}
+
+TEST(ServerBinary, LinesThatOnlyLookLikeQuitDoNotEndTheServer) {
     ServerProcess server(kServerBinary);
     server.WriteIni(OfflineIni());
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(server.WaitForOutput("Starting server.\n"));
-    ASSERT_TRUE(server.SendLine("quit"));
-    EXPECT_TRUE(server.WaitForOutput("Quitting.\n", 5s)) << server.Output();
-    EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
+    for (const char* line : {"Quit", "quit ", " quit", "QUIT", ""}) ASSERT_TRUE(server.SendLine(line));
+    ASSERT_TRUE(server.SendLine("playertest"));
+    ASSERT_TRUE(server.WaitForOutput("-1 -  - UNASSIGNED_RAKNET_GUID")) << server.Output();
+    EXPECT_EQ(server.Output().find("Quitting."), std::string::npos);
+    EXPECT_TRUE(server.IsRunning());
 }
 
 TEST(ServerBinary, RunsOnDefaultsWithoutAnIniFile) {
@@ -90,6 +152,116 @@ TEST(ServerBinary, RefusesAGamemodeNameTooLongForTheScriptPath) {
     ASSERT_TRUE(server.WaitForOutput("The gamemode name is too long")) << server.Output();
     ASSERT_TRUE(server.SendLine("quit"));
     EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
+}
+
+// With no connection the library answers for an unassigned address; nothing may crash.
+TEST(ServerBinary, StatAndPlayerlistWithoutConnections) {
+    for (const bool withPeer : {false, true}) {
+        SCOPED_TRACE(withPeer ? "peer started" : "no peer");
+        ServerProcess server(kServerBinary);
+        server.WriteIni(withPeer ? MakeServerIni(test_support::FindFreeUdpPort(), "test", "maxplayers=4\n")
+                                 : OfflineIni());
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(server.WaitForOutput("Starting server.\n"));
+        ASSERT_TRUE(server.SendLine("stat"));
+        ASSERT_TRUE(server.WaitForOutput("Ping ")) << server.Output();
+        const size_t afterStat = server.OutputSize();
+        ASSERT_TRUE(server.SendLine("playerlist"));
+        ASSERT_TRUE(server.SendLine("quit"));
+        ASSERT_TRUE(server.WaitForOutput("Quitting.\n", 5s)) << server.Output();
+        EXPECT_EQ(server.Output().find(". ", afterStat), std::string::npos) << server.Output();
+        EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
+    }
+}
+
+TEST(ServerBinary, BanReadsTheAddressFromTheNextLine) {
+    ServerProcess server(kServerBinary);
+    server.WriteIni(OfflineIni());
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput("Starting server.\n"));
+    ASSERT_TRUE(server.SendLine("ban"));
+    ASSERT_TRUE(server.WaitForOutput("Enter IP to ban.  You can use * as a wildcard\n")) << server.Output();
+    ASSERT_TRUE(server.SendLine("10.1.*.*"));
+    EXPECT_TRUE(server.WaitForOutput("IP 10.1.*.* added to ban list.\n")) << server.Output();
+}
+
+// A bare connection to the server, without joining: enough to receive what goes to every client.
+class LoopbackClient {
+public:
+    bool Connect(uint16_t port, std::chrono::milliseconds timeout = 10s) {
+        net::SocketDescriptor socket;
+        if (peer_.Startup(1, &socket, 1) != net::RAKNET_STARTED) return false;
+        if (peer_.Connect("127.0.0.1", port, "quilby_rof", 10) != net::CONNECTION_ATTEMPT_STARTED) return false;
+        return NextPacket([](const std::vector<uint8_t>& bytes) { return bytes[0] == net::ID_CONNECTION_REQUEST_ACCEPTED; },
+                          timeout)
+            .has_value();
+    }
+
+    // The next packet that is a bare text (its first byte "~"), as the text without its zero.
+    std::optional<std::string> NextRawText(std::chrono::milliseconds timeout = 5s) {
+        const auto bytes = NextPacket([](const std::vector<uint8_t>& b) { return b[0] == '~'; }, timeout);
+        if (!bytes) return std::nullopt;
+        if (bytes->back() != 0) return "(no terminating zero)";
+        return std::string(bytes->begin(), bytes->end() - 1);
+    }
+
+    ~LoopbackClient() { peer_.Shutdown(0); }
+
+private:
+    template <typename Match>
+    std::optional<std::vector<uint8_t>> NextPacket(Match match, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (net::Packet* packet = peer_.Receive()) {
+                std::vector<uint8_t> bytes(packet->data, packet->data + packet->length);
+                peer_.DeallocatePacket(packet);
+                if (!bytes.empty() && match(bytes)) return bytes;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return std::nullopt;
+    }
+
+    net::Peer peer_;
+};
+
+TEST(ServerBinary, OtherConsoleLinesReachEveryClientAsBareText) {
+    const uint16_t port = test_support::FindFreeUdpPort();
+    ServerProcess server(kServerBinary);
+    server.WriteIni(MakeServerIni(port, "test", "maxplayers=4\n"));
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput("Starting server.\n"));
+    LoopbackClient client;
+    ASSERT_TRUE(client.Connect(port)) << server.Output();
+    ASSERT_TRUE(server.WaitForOutput("Incoming connection")) << server.Output();
+
+    ASSERT_TRUE(server.SendLine("playerlist"));
+    EXPECT_TRUE(server.WaitForOutput("1. 127.0.0.1|")) << server.Output();
+
+    for (const char* line : {"hello all", "Quit", "quit ", ""}) {
+        ASSERT_TRUE(server.SendLine(line));
+        EXPECT_EQ(client.NextRawText(), std::string("~b~Server:~w~ ") + line) << server.Output();
+    }
+    EXPECT_TRUE(server.IsRunning());
+}
+
+// The folder that "make run" lays out serves a first start as it is.
+TEST(ServerBinary, ShippedDefaultsLoadTheExampleGamemode) {
+    ServerProcess server(kServerBinary);
+    fs::copy(DROVAK_DEFAULTS_DIR, server.Folder(), fs::copy_options::recursive);
+    std::string ini = server.ReadFile("Drovak.ini");
+    const size_t maxplayers = ini.find("maxplayers=32");
+    ASSERT_NE(maxplayers, std::string::npos) << ini;
+    ini.replace(maxplayers, 13, "maxplayers=0");  // stay offline in the test
+    server.WriteIni(ini);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput("[INFO] Example gamemode loaded.\n")) << server.Output();
+    EXPECT_NE(server.Output().find("Drovak Server starting on Port: 7777 - time: 12 - 0 - 0\n"), std::string::npos)
+        << server.Output();
+    ASSERT_TRUE(server.SendLine("quit"));
+    EXPECT_TRUE(server.WaitForOutput("[INFO] Example gamemode unloaded.\n")) << server.Output();
+    EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
+    EXPECT_EQ(server.Output().find("[ERROR]"), std::string::npos) << server.Output();
 }
 
 TEST(ServerBinary, KeepsRunningIdleAfterTheEndOfInput) {

@@ -106,7 +106,8 @@ TEST_P(ServerConfigBoolTest, OnlyTrueAndTrueWithCapitalAreTrue) {
 INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigBoolTest,
                          ::testing::Values(BoolCase{"True", true}, BoolCase{"true", true}, BoolCase{"TRUE", false},
                                            BoolCase{"yes", false}, BoolCase{"1", false}, BoolCase{"", false},
-                                           BoolCase{"true ", true}));
+                                           BoolCase{"true ", true}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 struct TimescaleCase {
     const char* text;
@@ -122,7 +123,8 @@ TEST_P(ServerConfigTimescaleTest, ReadsLikeAtof) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigTimescaleTest,
                          ::testing::Values(TimescaleCase{"abc", 0.0f}, TimescaleCase{"0.5", 0.5f},
-                                           TimescaleCase{"3x", 3.0f}, TimescaleCase{"-1", -1.0f}));
+                                           TimescaleCase{"3x", 3.0f}, TimescaleCase{"-1", -1.0f}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 struct MaxPlayersCase {
     const char* text;
@@ -140,7 +142,8 @@ TEST_P(ServerConfigMaxPlayersTest, StaysWithinThePlayerSlots) {
 INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigMaxPlayersTest,
                          ::testing::Values(MaxPlayersCase{"0", 0}, MaxPlayersCase{"64", 64},
                                            MaxPlayersCase{"100", 100}, MaxPlayersCase{"101", 100},
-                                           MaxPlayersCase{"5000", 100}, MaxPlayersCase{"-3", 0}));
+                                           MaxPlayersCase{"5000", 100}, MaxPlayersCase{"-3", 0}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST(BuildGamemodePath, FitsNamesUpToFortyEightCharacters) {
     char path[64];

@@ -39,7 +39,7 @@ uint16_t FindFreeUdpPort() {
 
 std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std::string& extraDetails) {
     std::ostringstream ini;
-    ini << "[Connection]\nport=" << port << "\n\n[Scripts]\ngamemode=" << gamemode << "\n\n"
+    ini << "[Connection]\nport=" << port << "\nbindip=127.0.0.1\n\n[Scripts]\ngamemode=" << gamemode << "\n\n"
         << "[Details]\nservername=Test server\nannounce=False\n" << extraDetails;
     if (!extraDetails.empty() && extraDetails.back() != '\n') ini << "\n";
     return ini.str();
@@ -129,9 +129,8 @@ void ServerProcess::ReadOutput(int fd) {
     close(fd);
 }
 
-bool ServerProcess::SendLine(const std::string& line) {
+bool ServerProcess::SendText(const std::string& text) {
     if (inputFd_ < 0) return false;
-    const std::string text = line + "\n";
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t count = write(inputFd_, text.data() + written, text.size() - written);

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // A UDP port on loopback that was free a moment ago.
 uint16_t FindFreeUdpPort();
 
-// A Drovak.ini for a test server: announce off, the given port and gamemode; extra lines
+// A Drovak.ini for a test server: announce off, listening on loopback only, the given port and gamemode; extra lines
 // are appended to the end of the [Details] section (for example "maxplayers=4").
 std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std::string& extraDetails = "");
 
@@ -45,7 +45,9 @@ public:
     // Starts the binary in the folder; it is killed after lifetime at the latest.
     bool Start(std::chrono::seconds lifetime = 60s);
     // Writes the line and a line break to the server's standard input.
-    bool SendLine(const std::string& line);
+    bool SendLine(const std::string& line) { return SendText(line + "\n"); }
+    // Writes the text as it is (a piece of a line, for example).
+    bool SendText(const std::string& text);
     // Closes the server's standard input (end of input).
     void CloseInput();
 

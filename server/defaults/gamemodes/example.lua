@@ -1,0 +1,69 @@
+-- Example gamemode: the server calls these global functions by name when things happen.
+-- Whatever a function returns is read as an integer; where the server looks at the answer,
+-- 0 means "not handled".
+
+local announcements = 0
+
+-- Called by a timer: the timer id first, then the arguments given to CreateTimer.
+function Announce(timerid, text, limit)
+    announcements = announcements + 1
+    print(text .. " (" .. announcements .. ")")
+    if announcements >= limit then
+        RemoveTimer(timerid)
+    end
+end
+
+function OnGameModeInit()
+    print("Example gamemode loaded.")
+    -- Every 60 s, with a text and an integer argument ("t" text, "i" integer, "n" number, "b" boolean).
+    CreateTimer("Announce", 60000, "ti", "The example gamemode is running", 5)
+    return 1
+end
+
+function OnGameModeExit()
+    print("Example gamemode unloaded.")
+    return 1
+end
+
+function OnPlayerConnect(playerid)
+    print("Player " .. playerid .. " has joined.")
+    return 1
+end
+
+function OnPlayerDisconnect(playerid, reason)
+    -- 0: left, 1: connection lost, 2: kicked
+    print("Player " .. playerid .. " has left (reason " .. reason .. ").")
+    return 1
+end
+
+function OnPlayerSpawn(playerid)
+    -- 1 lets the player respawn at the nearest spawn point.
+    return 1
+end
+
+function OnPlayerDeath(playerid)
+    print("Player " .. playerid .. " died.")
+    return 1
+end
+
+function OnPlayerMessage(playerid, text)
+    -- 0 lets the server pass the line on to everybody.
+    return 0
+end
+
+function OnPlayerCommand(playerid, command)
+    if command == "/hello" then
+        print("Player " .. playerid .. " says hello.")
+        return 1
+    end
+    -- 0 answers "Unknown command".
+    return 0
+end
+
+function OnPlayerEnterVehicle(playerid, vehicleid, seat)
+    return 1
+end
+
+function OnPlayerExitVehicle(playerid, vehicleid, seat)
+    return 1
+end
