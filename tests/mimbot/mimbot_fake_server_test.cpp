@@ -1,0 +1,185 @@
+// The real mimbot binary against a stand-in server: the join, the repeated join request,
+// the closing lines, text packets and the connection settings.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "fake_server.h"
+#include "mimbot_process.h"
+#include "net/peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using mimbot_test::FakeServer;
+using mimbot_test::MakeMimbotIni;
+using mimbot_test::MimbotProcess;
+
+const fs::path kMimbotBinary = fs::path(DROVAK_BIN_DIR) / "mimbot";
+
+std::string Greeting(const std::string& name) {
+    return "Hi ~b~" + name + "~w~, you have successfully connected to the server!\n";
+}
+
+TEST(MimbotWithFakeServer, JoinsAndSignalsPlayerConnectWithTheIdGiven) {
+    FakeServer server;
+    server.AnswerJoinsWith(7);
+    MimbotProcess bot(kMimbotBinary);
+    // A name with format directives must come out as typed.
+    bot.WriteIni(MakeMimbotIni(server.Port(), "Bot%s%n%d"));
+    ASSERT_TRUE(bot.Start());
+
+    ASSERT_TRUE(server.WaitForPlayerConnect(10s)) << bot.Output();
+    ASSERT_EQ(server.Joins().size(), 1u);
+    EXPECT_EQ(server.Joins()[0].request.name, "Bot%s%n%d");
+    EXPECT_EQ(server.Joins()[0].request.version, "0.1b RC3-1");
+    EXPECT_EQ(server.PlayerConnects(), std::vector<int32_t>{7});
+
+    ASSERT_TRUE(bot.WaitForOutput("GUID is: ")) << bot.Output();
+    std::this_thread::sleep_for(100ms);
+    const std::string expectedStart = "\n127.0.0.1 joining with port: " + std::to_string(server.Port()) + "\n" +
+                                      Greeting("Bot%s%n%d");
+    const std::string output = bot.Output();
+    EXPECT_EQ(output.substr(0, expectedStart.size()), expectedStart) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(R"(\nGUID is: ~b~#\d+\n)"))) << output;
+    EXPECT_TRUE(bot.IsRunning());
+}
+
+TEST(MimbotWithFakeServer, RepeatsTheJoinRequestOnlyAfterMoreThanTenWholeSeconds) {
+    FakeServer server;  // never answers
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni(MakeMimbotIni(server.Port(), "Patient"));
+    ASSERT_TRUE(bot.Start());
+
+    ASSERT_TRUE(server.WaitForJoins(1, 10s)) << bot.Output();
+    ASSERT_TRUE(server.WaitForJoins(2, 14s)) << bot.Output();
+    const auto gap = server.Joins()[1].at - server.Joins()[0].at;
+    // Whole seconds: "more than 10" means 11 on the clock, so the gap lies between 10 and 12 s.
+    EXPECT_GT(gap, 10s);
+    EXPECT_LT(gap, 12500ms);
+    EXPECT_TRUE(server.PlayerConnects().empty());
+}
+
+TEST(MimbotWithFakeServer, AClosedConnectionPrintsItsLineAndLeavesTheProgramIdle) {
+    FakeServer server;
+    server.AnswerJoinsWith(0);
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni(MakeMimbotIni(server.Port(), "Closed"));
+    ASSERT_TRUE(bot.Start());
+    ASSERT_TRUE(server.WaitForPlayerConnect(10s)) << bot.Output();
+
+    server.CloseClient();
+    ASSERT_TRUE(bot.WaitForOutput("~r~Connection closed!\n")) << bot.Output();
+    // Idle means: no further packet is taken, so a later text is never printed.
+    server.SendBytes({'~', 'b', '~', 'l', 'a', 't', 'e', 0});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(bot.IsRunning());
+    EXPECT_EQ(bot.Output().find("~b~late"), std::string::npos) << bot.Output();
+}
+
+TEST(MimbotWithFakeServer, AFullServerAndABannedAddressPrintTheirLines) {
+    {
+        FakeServer server("quilby_rof", 1);
+        auto first = std::make_unique<net::Peer>();
+        net::SocketDescriptor descriptor;
+        ASSERT_EQ(first->Startup(1, &descriptor, 1), net::RAKNET_STARTED);
+        first->Connect("127.0.0.1", server.Port(), "quilby_rof", 10);
+        ASSERT_TRUE(server.WaitForClient());
+
+        MimbotProcess bot(kMimbotBinary);
+        bot.WriteIni(MakeMimbotIni(server.Port(), "Late"));
+        ASSERT_TRUE(bot.Start());
+        EXPECT_TRUE(bot.WaitForOutput("~r~Server is full!\n")) << bot.Output();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(bot.IsRunning());
+        EXPECT_EQ(bot.Output().find("Hi ~b~"), std::string::npos) << bot.Output();
+    }
+    {
+        FakeServer server;
+        server.Peer().AddToBanList("127.0.0.1");
+        MimbotProcess bot(kMimbotBinary);
+        bot.WriteIni(MakeMimbotIni(server.Port(), "Banned"));
+        ASSERT_TRUE(bot.Start());
+        EXPECT_TRUE(bot.WaitForOutput("~r~You're banned from this server!\n")) << bot.Output();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(bot.IsRunning());
+    }
+}
+
+TEST(MimbotWithFakeServer, PrintsUnknownPacketsAsTextWithinTheirOwnLength) {
+    FakeServer server;
+    server.AnswerJoinsWith(3);
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni(MakeMimbotIni(server.Port(), "Reader"));
+    ASSERT_TRUE(bot.Start());
+    ASSERT_TRUE(server.WaitForPlayerConnect(10s)) << bot.Output();
+
+    const std::string longText = "~y~" + std::string(200, 'x');
+    const std::vector<std::vector<uint8_t>> packets = {
+        {'~', 'b', '~', 'n', 'o', ' ', 'e', 'n', 'd'},                // no terminator: ends with the packet
+        {'~', 'g', '~', '%', 's', '%', 'n', 0, 'h', 'i', 'd', 'e'},  // ends at its zero, printed as typed
+        {ID_PLAYER_LEFT, 0, 0, 0, 3, 0, 1, 'x'},                       // ignored
+        {ID_VEHICLE_SYNC, 'V', 'S'},                                   // shown like any other text
+        std::vector<uint8_t>(longText.begin(), longText.end()),
+        {'~', 'w', '~', 'l', 'a', 's', 't'},
+    };
+    for (const auto& packet : packets) server.SendBytes(packet);
+    ASSERT_TRUE(bot.WaitForOutput("~w~last\n")) << bot.Output();
+
+    const std::string output = bot.Output();
+    const std::string expected = "~b~no end\n~g~%s%n\n\x89VS\n" + longText.substr(0, 127) + "\n~w~last\n";
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
+    EXPECT_EQ(output.find("hide"), std::string::npos);
+}
+
+TEST(MimbotWithFakeServer, SendsThePasswordAsTenBytesZeroPadded) {
+    const struct {
+        const char* configured;
+        std::string serverPassword;
+        bool accepted;
+    } cases[] = {
+        {"short", std::string("short\0\0\0\0\0", 10), true},
+        {"quilby_rof_and_more", "quilby_rof", true},  // only ten bytes travel
+        {"quilby_ro", "quilby_rof", false},
+    };
+    for (const auto& c : cases) {
+        FakeServer server(c.serverPassword);
+        server.AnswerJoinsWith(1);
+        MimbotProcess bot(kMimbotBinary);
+        bot.WriteIni(MakeMimbotIni(server.Port(), "Pw", std::string("password=") + c.configured));
+        ASSERT_TRUE(bot.Start());
+        if (c.accepted) {
+            EXPECT_TRUE(server.WaitForPlayerConnect(10s)) << c.configured << "\n" << bot.Output();
+            EXPECT_TRUE(bot.WaitForOutput(Greeting("Pw"))) << bot.Output();
+        } else {
+            EXPECT_FALSE(server.WaitForJoins(1, 2s)) << c.configured;
+            EXPECT_EQ(bot.Output().find("Hi ~b~"), std::string::npos) << bot.Output();
+        }
+    }
+}
+
+TEST(MimbotWithFakeServer, ATakenClientPortIsReportedInOneLine) {
+    FakeServer server;
+    // The stand-in's own socket holds the port mimbot is told to use.
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni("[Connection]\nip=127.0.0.1\nport=" + std::to_string(server.Port()) +
+                 "\nclientport=" + std::to_string(server.Port()) + "\n[Details]\nusername=Blocked\n");
+    ASSERT_TRUE(bot.Start());
+    ASSERT_TRUE(bot.WaitForOutput("not able to connect :(\n")) << bot.Output();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(bot.Output(), "\n127.0.0.1 joining with port: " + std::to_string(server.Port()) +
+                                "\nnot able to connect :(\n");
+    EXPECT_TRUE(bot.IsRunning());
+}
+
+}  // namespace

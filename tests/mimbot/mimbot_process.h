@@ -1,0 +1,59 @@
+#pragma once
+// Runs the real mimbot binary for a test. mimbot downloads into "../pls" beside its working
+// folder, so each run gets a fresh temporary folder of its own with the working folder "bot"
+// inside it; the download lands in Root()/"pls". Output (standard output and standard error)
+// is collected in the background; the process is killed when the object goes, after a bounded
+// lifetime, or when the test dies.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace mimbot_test {
+
+using namespace std::chrono_literals;
+
+// A Drovak.ini for mimbot talking to 127.0.0.1:port.
+std::string MakeMimbotIni(uint16_t serverPort, const std::string& username, const std::string& extraConnection = "");
+
+class MimbotProcess {
+public:
+    explicit MimbotProcess(std::filesystem::path binary);
+    ~MimbotProcess();
+    MimbotProcess(const MimbotProcess&) = delete;
+    MimbotProcess& operator=(const MimbotProcess&) = delete;
+
+    const std::filesystem::path& Root() const { return root_; }
+    std::filesystem::path WorkFolder() const { return root_ / "bot"; }
+    std::filesystem::path DownloadFolder() const { return root_ / "pls"; }
+    void WriteIni(const std::string& contents) const;
+
+    // Starts the binary in WorkFolder(); it is killed after lifetime at the latest.
+    bool Start(std::chrono::seconds lifetime = 40s);
+    // Waits until the output holds text at or after `from`; false on timeout or exit without it.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t from = 0);
+    std::string Output() const;
+    size_t OutputSize() const;
+    bool IsRunning();
+    void Kill();
+
+private:
+    void ReadOutput(int fd);
+
+    std::filesystem::path binary_;
+    std::filesystem::path root_;
+    int pid_ = -1;
+    bool exited_ = false;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::condition_variable outputChanged_;
+    std::string output_;
+    bool outputClosed_ = false;
+};
+
+}  // namespace mimbot_test

@@ -1,0 +1,30 @@
+// A console client that joins a server as an idle player and downloads the server's client
+// files, for trying a server without the game. It runs until the user ends it.
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "console_lines.h"
+#include "test_client_network.h"
+
+int main() {
+    TestClientNetwork network;
+    testClientNetwork = &network;
+    network.peer.AttachPlugin(&network.rpc);
+    SetUpFileTransfer();
+    ReadTestClientConfig(testClientConfig);
+
+    PrintLine("");
+    PrintLine(testClientConfig.ip + " joining with port: " + testClientConfig.port);
+    if (!ConnectToServer(testClientConfig.ip.c_str(), testClientConfig.port.c_str(),
+                         testClientConfig.clientport.c_str())) {
+        PrintLine("not able to connect :(");
+    }
+
+    for (;;) {
+        RunTestClientPass(std::time(nullptr));
+        // The shortest pause there is: the loop stays responsive without holding a core.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

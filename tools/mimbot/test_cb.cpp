@@ -1,0 +1,3 @@
+#include "test_client_network.h"
+void SetUpFileTransfer() {}
+void RequestClientFiles() {}

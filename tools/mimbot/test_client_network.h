@@ -1,0 +1,62 @@
+#pragma once
+// The test client's one network object and the handling of everything the server sends it.
+
+#include <cstdint>
+#include <ctime>
+
+#include "net/peer.h"
+#include "net/rpc.h"
+#include "protocol.h"
+#include "test_client_config.h"
+
+inline constexpr unsigned kTestClientMaxConnections = 8;
+inline constexpr unsigned kConnectAttempts = 12;
+inline constexpr unsigned kConnectAttemptIntervalMs = 500;
+// Peers compare the password over exactly this many bytes.
+inline constexpr int kPasswordLength = 10;
+inline constexpr std::time_t kJoinRequestIntervalSeconds = 10;
+
+struct TestClientNetwork {
+    net::Rpc rpc;  // no handlers: the test client only signals "PlayerConnect"
+    net::Peer peer;
+    net::Packet* packet = nullptr;
+    bool connected = false;
+    bool active = false;  // packets are drained only while a connection is under way
+    bool joined = false;
+    int32_t localPlayerId = 0;
+};
+
+struct RemotePlayerEntry {
+    int32_t playerId = 0;
+    int32_t health = 0;
+    float position[3] = {};
+    float previousPosition[3] = {};
+    float heading = 0;
+    float quaternion[4] = {};
+    float speed = 0;
+    float velocity[3] = {};
+};
+
+inline constexpr int32_t kRemotePlayerCount = 128;
+extern RemotePlayerEntry RemotePlayerTable[kRemotePlayerCount];
+
+extern ClientConfig testClientConfig;
+extern TestClientNetwork* testClientNetwork;
+// The server, once it has accepted the connection; file requests go to it.
+extern net::SystemAddress serverAddress;
+// Wall-clock seconds of the last join request; 0 lets the first one leave at once.
+extern std::time_t lastJoinRequest;
+
+// False when a text is missing or the client socket cannot be opened.
+bool ConnectToServer(const char* ip, const char* port, const char* clientport);
+void ReceivePackets();
+// Stores one relayed on-foot state; a player id outside the table is ignored.
+void ReadPlayerData(const net::Packet& packet);
+void SignalPlayerConnect(int32_t id);
+void SendJoinRequest();
+// One pass of the main loop.
+void RunTestClientPass(std::time_t now);
+// Attaches the download plug-ins and sets the application directory.
+void SetUpFileTransfer();
+// Asks the server for its client files, for what "..//pls" does not hold yet.
+void RequestClientFiles();
