@@ -1,0 +1,135 @@
+// The gamehost command: its options, and short runs of the test plug-in.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "chat_lines.h"
+#include "command_line.h"
+#include "host_fixture.h"
+
+namespace gamehost_test {
+namespace {
+
+using gamehost::InputKind;
+using gamehost::parseCommandLine;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult runCommand(const std::string& folder, const std::string& arguments) {
+    std::string command = "cd '" + folder + "' && '" DROVAK_BIN_DIR "/gamehost' " + arguments + " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(CommandLine, ReadsTimesKeysAndTexts) {
+    auto parsed = parseCommandLine({"--seconds", "20", "--press", "F8@1", "--press", "f9@15.5", "--type", "hi@me@2",
+                                    "--down", "0x47@0", "--simulated", "--step", "10", "--plugin", "x.so"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const auto& options = *parsed.options;
+    EXPECT_EQ(options.runMs, 20000u);
+    EXPECT_TRUE(options.simulated);
+    EXPECT_EQ(options.stepMs, 10u);
+    EXPECT_EQ(options.pluginPath, "x.so");
+    ASSERT_EQ(options.inputs.size(), 4u);
+    EXPECT_EQ(options.inputs[0].kind, InputKind::Press);
+    EXPECT_EQ(options.inputs[0].key, 0x77u);
+    EXPECT_EQ(options.inputs[0].atMs, 1000u);
+    EXPECT_EQ(options.inputs[1].atMs, 15500u);
+    EXPECT_EQ(options.inputs[2].kind, InputKind::Type);
+    EXPECT_EQ(options.inputs[2].text, "hi@me");
+    EXPECT_EQ(options.inputs[2].atMs, 2000u);
+    EXPECT_EQ(options.inputs[3].kind, InputKind::Down);
+    EXPECT_EQ(options.inputs[3].key, 0x47u);
+}
+
+TEST(CommandLine, RefusesWhatItCannotRead) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--seconds"}, {"--seconds", "soon"}, {"--seconds", "-1"},
+                                          {"--press", "F8"}, {"--press", "NOKEY@1"}, {"--press", "F8@x"}, {"--step", "0"},
+                                          {"--fps", "2.5"}, {"--frobnicate"}}) {
+        auto parsed = parseCommandLine(args);
+        EXPECT_FALSE(parsed.options) << args[0];
+        EXPECT_FALSE(parsed.error.empty());
+    }
+}
+
+TEST(ChatLines, OnlyLinesThatScrolledInAreNew) {
+    gamehost::ChatLineWatcher watcher;
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(watcher.newLines({" ", " ", "welcome"}), (Lines{" ", " ", "welcome"}));
+    EXPECT_EQ(watcher.newLines({" ", " ", "welcome"}), Lines{});
+    EXPECT_EQ(watcher.newLines({" ", " ", "welcome", " "}), (Lines{" "}));
+    EXPECT_EQ(watcher.newLines({" ", "welcome", " ", "a"}), (Lines{"a"})) << "the oldest line scrolled out";
+    EXPECT_EQ(watcher.newLines({"cleared"}), (Lines{"cleared"}));
+    EXPECT_EQ(watcher.newLines({}), Lines{});
+}
+
+TEST(ChatLines, TheChatBoxDrawsAtTheLeftEdgeAndItsInputLineIsLeftOut) {
+    std::vector<gamehost::ScreenText> drawn(3);
+    drawn[0].x = 0.004f;
+    drawn[0].text = "~c~hello";
+    drawn[1].x = 0.402f;
+    drawn[1].text = "banner";
+    drawn[2].x = 0.004f;
+    drawn[2].text = "> typing_";
+    EXPECT_EQ(gamehost::ChatLineWatcher::chatLinesOf(drawn), std::vector<std::string>{"~c~hello"});
+}
+
+TEST(Command, HelpListsTheOptions) {
+    TempFolder folder;
+    RunResult result = runCommand(folder.path().string(), "--help");
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* option : {"--plugin", "--seconds", "--press", "--type", "--simulated", "--pass-times", "--help"})
+        EXPECT_NE(result.output.find(option), std::string::npos) << option;
+}
+
+TEST(Command, BadOptionsExitWithTwoAndTheUsage) {
+    TempFolder folder;
+    RunResult result = runCommand(folder.path().string(), "--press F8");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.output.find("Usage:"), std::string::npos);
+}
+
+TEST(Command, MissingPluginExitsWithOne) {
+    TempFolder folder;
+    RunResult result = runCommand(folder.path().string(), "--plugin ./none.so --seconds 1");
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST(Command, ShortRealTimeRunPrintsConsoleNotificationsAndChat) {
+    TempFolder folder;
+    RunResult result =
+        runCommand(folder.path().string(), "--plugin '" TEST_PLUGIN_PATH "' --seconds 0.4 --press F8@0.1 --pass-times");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("test plugin attached"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("[notification] F8 released\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("[chat] ~c~first line\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("[chat] ~c~first line", result.output.find("[chat] ~c~first line") + 1),
+              std::string::npos)
+        << "a line drawn every frame is printed once";
+    EXPECT_NE(result.output.find("[pass times]"), std::string::npos) << result.output;
+}
+
+TEST(Command, SimulatedRunIsFastAndDeliversEveryPress) {
+    TempFolder folder;
+    RunResult result = runCommand(folder.path().string(),
+                                  "--plugin '" TEST_PLUGIN_PATH "' --simulated --seconds 30 --press F8@1 --press F8@20");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("[chat] ~c~next line\n"), std::string::npos) << result.output;
+    size_t first = result.output.find("[notification] F8 released");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(result.output.find("[notification] F8 released", first + 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gamehost_test

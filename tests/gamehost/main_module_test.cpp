@@ -1,0 +1,64 @@
+// The game's main module image: what the plug-in's patches search, read and protect.
+
+#include "host_fixture.h"
+#include "platform.h"
+
+namespace gamehost_test {
+namespace {
+
+using gamehost::MainModule;
+
+class MainModuleTest : public HostTest {};
+
+TEST_F(MainModuleTest, InfoDescribesTheImage) {
+    ModuleInfo info{};
+    ASSERT_TRUE(platformGetMainModuleInfo(&info));
+    EXPECT_EQ(info.base, reinterpret_cast<uintptr_t>(host().mainModule().data()));
+    EXPECT_EQ(info.imageSize, host().mainModule().size());
+    host().mainModule().infoFails = true;
+    EXPECT_FALSE(platformGetMainModuleInfo(&info));
+}
+
+TEST_F(MainModuleTest, DefaultImageHoldsEachSearchedSequenceOnce) {
+    MainModule& module = host().mainModule();
+    struct Case {
+        std::vector<int> pattern;
+        size_t offset;
+    };
+    for (const Case& c : {
+             Case{{0x72, 0x1F, 0xE8, -1, -1, -1, -1, 0x8B, 0x0D}, MainModule::STARTUP_JUMP_OFFSET},
+             Case{{0x40, 0x8A, 0x35, -1, -1, -1, -1, 0x84, 0xC0, 0x74, 0x05, 0x45, 0x84, 0xFF}, MainModule::REVEAL_MAP_OFFSET},
+             Case{{0x48, 0x85, 0xC0, 0x0F, 0x84, -1, -1, -1, -1, 0x8B, 0x48, 0x50}, MainModule::NOP_PATCH_OFFSET},
+         }) {
+        EXPECT_EQ(module.find(c.pattern), c.offset);
+    }
+    EXPECT_EQ(module.find("platform:/movies/rockstar_logos"), MainModule::LOGO_PATH_OFFSET);
+    module.write(MainModule::LOGO_PATH_OFFSET, {'.', '/'});
+    EXPECT_EQ(module.find("platform:"), MainModule::PLATFORM_PREFIX_OFFSET) << "a second prefix stays after the logo patch";
+    EXPECT_EQ(module.find(std::vector<int>{0x12, 0x34, 0x56, 0x78, 0x9A}), std::string::npos);
+}
+
+TEST_F(MainModuleTest, ProtectSucceedsOnlyInsideTheImage) {
+    MainModule& module = host().mainModule();
+    uint32_t old = 0;
+    EXPECT_TRUE(platformProtect(module.data() + MainModule::REVEAL_MAP_OFFSET, 7, true, &old));
+    EXPECT_EQ(old, 0x20u);
+    EXPECT_TRUE(platformProtect(module.data() + module.size() - 4, 4, true, nullptr));
+    EXPECT_FALSE(platformProtect(module.data() + module.size() - 4, 5, true, &old));
+    int outside = 0;
+    EXPECT_FALSE(platformProtect(&outside, sizeof outside, true, &old));
+    ASSERT_EQ(module.protectCalls.size(), 2u);
+    EXPECT_EQ(module.protectCalls[0].offset, MainModule::REVEAL_MAP_OFFSET);
+    EXPECT_EQ(module.protectCalls[0].size, 7u);
+}
+
+TEST_F(MainModuleTest, WritesOutsideTheImageAreIgnored) {
+    MainModule& module = host().mainModule();
+    auto before = module.bytes();
+    module.write(module.size() - 1, {1, 2});
+    EXPECT_EQ(module.bytes(), before);
+    EXPECT_EQ(module.read(module.size() - 2, 10).size(), 2u);
+}
+
+}  // namespace
+}  // namespace gamehost_test

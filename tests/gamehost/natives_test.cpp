@@ -1,0 +1,261 @@
+// Natives called as the plug-in calls them, through the hook: slots, results, the world model.
+
+#include <cmath>
+
+#include "host_fixture.h"
+
+namespace gamehost_test {
+namespace {
+
+using gamehost::EntityKind;
+
+constexpr uint64_t ENTITY_EXISTS = 0x7239B21A38F536BA;
+constexpr uint64_t POINT_AT_OFFSET = 0x1899F328B0E12848;
+constexpr uint64_t LOCAL_PED = 0xD80958FC74E988A6;
+constexpr uint64_t ENTITY_QUATERNION = 0x7B3703D2D32DFA18;
+constexpr uint64_t ENTITY_VELOCITY = 0x4805D2B1D8CF94A9;
+constexpr uint64_t DELETE_ENTITY = 0xAE3CBE5BF394C9C9;
+constexpr uint64_t CREATE_VEHICLE = 0xAF35D0D2583051B0;
+constexpr uint64_t MODEL_IN_IMAGE = 0x35B9E0803292B641;
+constexpr uint64_t MODEL_VALID = 0xC0296A2EDF545E92;
+constexpr uint64_t REQUEST_MODEL = 0x963D27A58DF860AC;
+constexpr uint64_t MODEL_LOADED = 0x98A4EB5D89A0C952;
+constexpr uint64_t TEXT_HASH = 0xD24D37CC275948CC;
+constexpr uint64_t PUT_INTO_VEHICLE = 0xF75B0D629E1C063D;
+constexpr uint64_t PED_VEHICLE = 0x9A9112A0FE9A4713;
+constexpr uint64_t SEAT_OCCUPANT = 0xBB40DD2270B65366;
+constexpr uint64_t SEAT_FREE = 0x22AC59A870E6A669;
+constexpr uint64_t ENTER_VEHICLE_TASK = 0xC20E50AA46D09CA8;
+constexpr uint64_t VEHICLE_ENTERING = 0x814FA8BE5449445D;
+
+class NativesTest : public HostTest {
+protected:
+    int32_t localPed() { return invokeInt(LOCAL_PED, {}); }
+
+    int32_t makeVehicle(float x, float y, float z) {
+        uint32_t model = gamehost::hashText("dilettante");
+        world().addModel(model, 0);
+        invoke(REQUEST_MODEL, {model});
+        return invokeInt(CREATE_VEHICLE, {model, floatSlot(x), floatSlot(y), floatSlot(z), floatSlot(90.0f), 0, 1});
+    }
+};
+
+TEST_F(NativesTest, VectorResultsTakeBytesZeroEightAndSixteen) {
+    world().localPedEntity().position = {1.5f, -2.25f, 30.0f};
+    uint64_t* result = invoke(POINT_AT_OFFSET, {intSlot(localPed()), floatSlot(0.0f), floatSlot(0.0f), floatSlot(-1.0f)});
+    EXPECT_FLOAT_EQ(floatAt(result, 0), 1.5f);
+    EXPECT_FLOAT_EQ(floatAt(result, 8), -2.25f);
+    EXPECT_FLOAT_EQ(floatAt(result, 16), 29.0f);
+    EXPECT_EQ(result[0] >> 32, 0u);
+    EXPECT_EQ(result[1] >> 32, 0u);
+    EXPECT_EQ(result[2] >> 32, 0u);
+}
+
+TEST_F(NativesTest, OffsetsTurnWithTheEntity) {
+    auto& ped = world().localPedEntity();
+    ped.position = {10.0f, 10.0f, 0.0f};
+    float half = std::sqrt(0.5f);
+    ped.quaternion = {0.0f, 0.0f, half, half};  // a quarter turn to the left about z
+    uint64_t* result = invoke(POINT_AT_OFFSET, {intSlot(localPed()), floatSlot(0.0f), floatSlot(1.0f), floatSlot(0.0f)});
+    EXPECT_NEAR(floatAt(result, 0), 9.0f, 1e-5);
+    EXPECT_NEAR(floatAt(result, 8), 10.0f, 1e-5);
+    EXPECT_NEAR(floatAt(result, 16), 0.0f, 1e-5);
+}
+
+TEST_F(NativesTest, UnknownHashIsRecordedAndAnsweredWithZeros) {
+    world().localPedEntity().velocity = {3.0f, 4.0f, 5.0f};
+    invoke(ENTITY_VELOCITY, {intSlot(localPed())});  // leaves non-zero slots behind
+    uint64_t* result = invoke(0x0123456789ABCDEF, {intSlot(-1), floatSlot(1.0f), 7});
+    EXPECT_EQ(result[0], 0u);
+    EXPECT_EQ(result[1], 0u);
+    EXPECT_EQ(result[2], 0u);
+    const auto& call = host().calls().back();
+    EXPECT_EQ(call.hash, 0x0123456789ABCDEFu);
+    EXPECT_FALSE(call.known);
+    EXPECT_EQ(call.args, (std::vector<uint64_t>{0xFFFFFFFFu, 0x3F800000u, 7u}));
+    EXPECT_EQ(call.frame, host().frame());
+}
+
+TEST_F(NativesTest, CallsAreRecordedWithTheirFrameArgumentsTextsAndResult) {
+    host().runFrames(2);
+    std::string name = "ADDER";
+    int32_t hash = invokeInt(TEXT_HASH, {pointerSlot(name.c_str())});
+    name = "changed";
+    const auto& call = host().calls().back();
+    EXPECT_TRUE(call.known);
+    EXPECT_EQ(call.frame, 2u);
+    EXPECT_EQ(call.text(0), "ADDER");
+    EXPECT_EQ(static_cast<int32_t>(call.result[0]), hash);
+}
+
+TEST_F(NativesTest, TextHashIsTheGamesHashOfTheLowerCaseText) {
+    struct Case {
+        const char* text;
+        uint32_t hash;
+    };
+    for (const Case& c : {Case{"adder", 0xB779A091u}, Case{"ADDER", 0xB779A091u}, Case{"player_zero", 0x0D7114C9u},
+                          Case{"", 0u}}) {
+        EXPECT_EQ(static_cast<uint32_t>(invokeInt(TEXT_HASH, {pointerSlot(c.text)})), c.hash) << c.text;
+    }
+}
+
+TEST_F(NativesTest, OutputArgumentsAreWrittenThroughTheirAddresses) {
+    world().localPedEntity().quaternion = {0.1f, 0.2f, 0.3f, 0.9f};
+    float x = 1, y = 0, z = 0, w = 0;
+    invoke(ENTITY_QUATERNION, {intSlot(localPed()), pointerSlot(&x), pointerSlot(&y), pointerSlot(&z), pointerSlot(&w)});
+    EXPECT_FLOAT_EQ(x, 0.1f);
+    EXPECT_FLOAT_EQ(y, 0.2f);
+    EXPECT_FLOAT_EQ(z, 0.3f);
+    EXPECT_FLOAT_EQ(w, 0.9f);
+    // Missing or null outputs are skipped rather than written.
+    invoke(ENTITY_QUATERNION, {intSlot(localPed()), pointerSlot(&x), 0});
+}
+
+TEST_F(NativesTest, HandlesAreNeverReusedAndDeletionClearsTheCallersHandle) {
+    int32_t first = makeVehicle(0, 0, 0);
+    ASSERT_NE(first, 0);
+    int32_t handle = first;
+    invoke(DELETE_ENTITY, {pointerSlot(&handle)});
+    EXPECT_EQ(handle, 0);
+    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(first)}), 0);
+    int32_t second = makeVehicle(0, 0, 0);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, localPed());
+    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(second)}), 1);
+}
+
+TEST_F(NativesTest, ModelsLoadAfterTheirFramesNeverOrNotAtAll) {
+    constexpr uint32_t quick = 0x1001, slow = 0x1002, never = 0x1003, unknown = 0x1004;
+    world().addModel(quick, 0);
+    world().addModel(slow, 2);
+    world().addModel(never, -1);
+    EXPECT_EQ(invokeInt(MODEL_IN_IMAGE, {unknown}), 0);
+    EXPECT_EQ(invokeInt(MODEL_VALID, {unknown}), 0);
+    EXPECT_EQ(invokeInt(MODEL_VALID, {slow}), 1);
+    for (uint32_t model : {quick, slow, never, unknown}) invoke(REQUEST_MODEL, {model});
+    auto loaded = [](uint32_t model) { return invokeInt(MODEL_LOADED, {model}) != 0; };
+    EXPECT_TRUE(loaded(quick));
+    EXPECT_FALSE(loaded(slow));
+    host().runFrame();
+    EXPECT_FALSE(loaded(slow));
+    host().runFrame();
+    EXPECT_TRUE(loaded(slow));
+    host().runFrames(100);
+    EXPECT_FALSE(loaded(never));
+    EXPECT_FALSE(loaded(unknown));
+}
+
+TEST_F(NativesTest, EntitiesOfUnloadedModelsAreNotCreated) {
+    constexpr uint32_t model = 0x2001;
+    world().addModel(model, 5);
+    EXPECT_EQ(invokeInt(CREATE_VEHICLE, {model, 0, 0, 0, 0, 0, 1}), 0) << "never requested";
+    invoke(REQUEST_MODEL, {model});
+    EXPECT_EQ(invokeInt(CREATE_VEHICLE, {model, 0, 0, 0, 0, 0, 1}), 0) << "still loading";
+    EXPECT_TRUE(world().entitiesOfKind(EntityKind::Vehicle).empty());
+}
+
+TEST_F(NativesTest, ModelsKnownByDefaultExceptForgottenOnes) {
+    world().modelsKnownByDefault = true;
+    world().forgetModel(0x3002);
+    EXPECT_EQ(invokeInt(MODEL_VALID, {0x3001}), 1);
+    EXPECT_EQ(invokeInt(MODEL_VALID, {0x3002}), 0);
+}
+
+TEST_F(NativesTest, SeatsAndThePedsVehicle) {
+    int32_t car = makeVehicle(100.0f, 200.0f, 10.0f);
+    int32_t ped = localPed();
+    EXPECT_EQ(invokeInt(SEAT_FREE, {intSlot(car), intSlot(-1)}), 1);
+    EXPECT_EQ(invokeInt(SEAT_FREE, {intSlot(car), intSlot(3)}), 0) << "a four-seat car has seats -1 to 2";
+    invoke(PUT_INTO_VEHICLE, {intSlot(ped), intSlot(car), intSlot(-1)});
+    EXPECT_EQ(invokeInt(PED_VEHICLE, {intSlot(ped), 0}), car);
+    EXPECT_EQ(invokeInt(SEAT_OCCUPANT, {intSlot(car), intSlot(-1)}), ped);
+    EXPECT_EQ(invokeInt(SEAT_FREE, {intSlot(car), intSlot(-1)}), 0);
+    uint64_t* point = invoke(POINT_AT_OFFSET, {intSlot(ped), 0, 0, 0});
+    EXPECT_FLOAT_EQ(floatAt(point, 0), 100.0f) << "a ped in a vehicle is where the vehicle is";
+
+    int32_t handle = car;
+    invoke(DELETE_ENTITY, {pointerSlot(&handle)});
+    EXPECT_EQ(invokeInt(PED_VEHICLE, {intSlot(ped), 0}), 0) << "deleting the vehicle puts the ped on foot";
+}
+
+TEST_F(NativesTest, EnterTaskSeatsThePedAfterItsFrames) {
+    world().enterVehicleFrames = 3;
+    int32_t car = makeVehicle(0, 0, 0);
+    int32_t ped = localPed();
+    invoke(ENTER_VEHICLE_TASK, {intSlot(ped), intSlot(car), 5000, 0, floatSlot(2.0f), 0, 0});
+    EXPECT_EQ(invokeInt(VEHICLE_ENTERING, {intSlot(ped)}), car);
+    host().runFrames(2);
+    EXPECT_EQ(invokeInt(PED_VEHICLE, {intSlot(ped), 0}), 0);
+    host().runFrame();
+    EXPECT_EQ(invokeInt(PED_VEHICLE, {intSlot(ped), 0}), car);
+    EXPECT_EQ(invokeInt(SEAT_OCCUPANT, {intSlot(car), 0}), ped);
+    EXPECT_EQ(invokeInt(VEHICLE_ENTERING, {intSlot(ped)}), 0);
+}
+
+TEST_F(NativesTest, PlayerModelChangeReplacesTheLocalPed) {
+    int32_t old = localPed();
+    world().localPedEntity().position = {5.0f, 6.0f, 7.0f};
+    uint32_t model = gamehost::hashText("mp_m_freemode_01");
+    invoke(0x00A1CADD00108836, {0, model});
+    EXPECT_EQ(localPed(), old) << "an unloaded model changes nothing";
+    invoke(REQUEST_MODEL, {model});
+    host().runUntil([&] { return invokeInt(MODEL_LOADED, {model}) != 0; }, 10);
+    invoke(0x00A1CADD00108836, {0, model});
+    int32_t fresh = invokeInt(0x43A66C31C68491C0, {0});
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(fresh, localPed());
+    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(old)}), 0);
+    EXPECT_EQ(static_cast<uint32_t>(invokeInt(0x9F47B058362C84B5, {intSlot(fresh)})), model);
+    EXPECT_FLOAT_EQ(world().find(fresh)->position.x, 5.0f);
+}
+
+TEST_F(NativesTest, AnswersReplaceTheHandler) {
+    host().natives().setAnswer(ENTITY_EXISTS, 1);
+    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(424242)}), 1);
+    host().natives().clearAnswer(ENTITY_EXISTS);
+    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(424242)}), 0);
+}
+
+TEST_F(NativesTest, NotificationsAndDrawnTextsGatherTheirComponents) {
+    const char* format = "STRING";
+    const char* text = "~b~Server:~w~ hello";
+    invoke(0x202709F4C58A0424, {pointerSlot(format)});
+    invoke(0x5F68520888E69014, {pointerSlot(text)});
+    invoke(0x2ED7843F8F801023, {0, 0});
+    ASSERT_EQ(world().notifications.size(), 1u);
+    EXPECT_EQ(world().notifications[0].text, text);
+
+    host().runFrame();
+    invoke(0xBE6B23FFA53FB442, {255, 0, 0, 128});
+    invoke(0x07C837F9A01C34C9, {floatSlot(0.3f), floatSlot(0.3f)});
+    invoke(0x25FBB336DF1804CB, {pointerSlot(format)});
+    invoke(0x5F68520888E69014, {pointerSlot("line")});
+    invoke(0xCD015E5BB0D96A57, {floatSlot(0.004f), floatSlot(0.024f)});
+    ASSERT_EQ(world().screenTexts.size(), 1u);
+    const auto& drawn = world().screenTexts[0];
+    EXPECT_EQ(drawn.text, "line");
+    EXPECT_FLOAT_EQ(drawn.x, 0.004f);
+    EXPECT_FLOAT_EQ(drawn.y, 0.024f);
+    EXPECT_FLOAT_EQ(drawn.scale, 0.3f);
+    EXPECT_EQ(drawn.colour, 0x800000FFu);
+    host().runFrame();
+    EXPECT_TRUE(world().screenTexts.empty()) << "each frame draws anew";
+}
+
+TEST_F(NativesTest, ObserversSeeEachCallOfTheirHash) {
+    std::vector<uint64_t> seen;
+    host().natives().observe(ENTITY_EXISTS, [&](const gamehost::RecordedCall& call) { seen.push_back(call.args[0]); });
+    host().natives().observe(0, [&](const gamehost::RecordedCall&) { seen.push_back(0); });
+    invoke(ENTITY_EXISTS, {5});
+    invoke(LOCAL_PED, {});
+    EXPECT_EQ(seen, (std::vector<uint64_t>{5, 0, 0}));
+}
+
+TEST_F(NativesTest, MissingArgumentsReadAsZero) {
+    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {}), 0);
+    invoke(TEXT_HASH, {});
+    EXPECT_EQ(host().calls().back().text(0), "");
+}
+
+}  // namespace
+}  // namespace gamehost_test
