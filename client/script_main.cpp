@@ -70,11 +70,11 @@ void RunScriptPass(ClientSession& session) {
 }
 
 void ScriptMain() {
-    // One session for the life of the process; the loop never ends.
-    auto* session = new ClientSession;
-    PrepareSession(*session);
+    // The loop ends only with the process, so the session lives as long as the plug-in does.
+    ClientSession session;
+    PrepareSession(session);
     for (;;) {
-        RunScriptPass(*session);
+        RunScriptPass(session);
         scriptWait(0);
     }
 }

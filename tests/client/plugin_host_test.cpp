@@ -1,0 +1,278 @@
+// The plug-in as the game loads it: Drovak.so in the headless host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "game_host.h"
+#include "net/peer.h"
+#include "protocol.h"
+#include "server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kF8 = 0x77;
+constexpr uint32_t kF9 = 0x78;
+constexpr uint64_t kConnectingText = 0x6C188BE134E074AA;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "drovak-plugin-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+    void Write(const std::string& name, const std::string& contents) const {
+        std::ofstream(path_ / name) << contents;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream file(path_ / name);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string ClientIni(uint16_t serverPort, const std::string& username = "Tester") {
+    return "[Connection]\nip=127.0.0.1\nport=" + std::to_string(serverPort) +
+           "\nclientport=0\n\n[Details]\nusername=" + username + "\nsteam=false\n";
+}
+
+// A host in a fresh working folder.
+class PluginInHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gamehost::HostOptions options;
+        options.workingDirectory = folder_.Path().string();
+        host_ = std::make_unique<gamehost::GameHost>(options);
+    }
+    void TearDown() override { host_.reset(); }
+
+    bool Load() { return host_->loadPlugin(DROVAK_PLUGIN_PATH); }
+
+    // Frames with a little real time between them, so the network moves as well.
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!host_->runFrame()) return false;
+            if (condition()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+    void Release(uint32_t key) {
+        host_->pressKey(key);
+        host_->runFrame();
+    }
+    size_t ConnectAttemptsShown() const { return host_->callsTo(kConnectingText).size(); }
+    std::vector<std::string> Notifications() const {
+        std::vector<std::string> texts;
+        for (const auto& notification : host_->world().notifications) texts.push_back(notification.text);
+        return texts;
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<gamehost::GameHost> host_;
+};
+
+TEST_F(PluginInHost, StartUpRegistersTheScriptAndBothKeyboardHandlersAndPrintsTheSettings) {
+    folder_.Write("Drovak.ini", ClientIni(2322, "Alice"));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Load()) << host_->loadError();
+    EXPECT_TRUE(host_->attachResult());
+    EXPECT_TRUE(host_->scriptRegistered());
+    EXPECT_EQ(host_->keyboardHandlerCount(), 2u);
+    EXPECT_TRUE(host_->consoleOpen);
+    EXPECT_EQ(host_->consoleTitle, "Drovak - Client Console");
+    host_->runFrames(2);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("\nIP: 127.0.0.1\nPort: 2322\nClient Port: 0\n\nUsername: Alice\nUsing Steam: 0\n\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(host_->scriptOutcome(), "");
+    EXPECT_FALSE(host_->ended());
+}
+
+TEST_F(PluginInHost, WithoutAConfigurationFileTheDefaultsArePrinted) {
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Load()) << host_->loadError();
+    host_->runFrame();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("\nIP: \nPort: \nClient Port: \n\nUsername: \nUsing Steam: 1\n\n"), std::string::npos)
+        << output;
+}
+
+TEST_F(PluginInHost, APluginPathThatCannotGiveTheLogPathEndsTheProcess) {
+    const struct {
+        std::optional<std::string> modulePath;
+        const char* text;
+    } cases[] = {
+        {"Drovak.so", "Unable to parse target module path"},
+        {"/" + std::string(300, 'p') + "/Drovak.so", "Unable to parse target module path"},
+        {std::nullopt, "GetModuleFileNameA failed"},
+    };
+    for (const auto& c : cases) {
+        gamehost::HostOptions options;
+        options.workingDirectory = folder_.Path().string();
+        host_.reset();
+        host_ = std::make_unique<gamehost::GameHost>(options);
+        host_->setOwnModulePath(c.modulePath);
+        Load();
+        EXPECT_TRUE(host_->ended()) << c.text;
+        ASSERT_EQ(host_->messageBoxes().size(), 1u) << c.text;
+        EXPECT_EQ(host_->messageBoxes()[0].text, c.text);
+        EXPECT_EQ(host_->messageBoxes()[0].caption, "ERROR");
+        EXPECT_FALSE(host_->scriptRegistered());
+        EXPECT_EQ(host_->keyboardHandlerCount(), 0u);
+    }
+}
+
+TEST_F(PluginInHost, FailingModuleInformationIsAFatalErrorInTheLog) {
+    host_->setOwnModulePath((folder_.Path() / "Drovak.so").string());
+    host_->mainModule().infoFails = true;
+    Load();
+    EXPECT_TRUE(host_->ended());
+    ASSERT_EQ(host_->messageBoxes().size(), 1u);
+    EXPECT_EQ(host_->messageBoxes()[0].caption, "FATAL ERROR");
+    const std::string log = folder_.Read("debug.log");
+    EXPECT_NE(log.find("]{FATAL} Unable to get MODULEINFO from GTA5.exe\n"), std::string::npos) << log;
+    EXPECT_EQ(log[0], '[');
+    EXPECT_EQ(host_->messageBoxes()[0].text, log);
+    EXPECT_FALSE(host_->scriptRegistered());
+}
+
+// A server that accepts connections and never answers them.
+class SilentServer {
+public:
+    SilentServer() : port_(test_support::FindFreeUdpPort()) {
+        net::SocketDescriptor descriptor;
+        descriptor.port = port_;
+        std::strcpy(descriptor.hostAddress, "127.0.0.1");
+        started_ = peer_.Startup(4, &descriptor, 1) == net::RAKNET_STARTED;
+        peer_.SetMaximumIncomingConnections(4);
+        peer_.SetIncomingPassword("quilby_rof", 10);
+    }
+    ~SilentServer() { peer_.Shutdown(0); }
+    bool Started() const { return started_; }
+    uint16_t Port() const { return port_; }
+    void Drain() {
+        while (net::Packet* packet = peer_.Receive()) {
+            const uint8_t id = GetPacketIdentifier(packet);
+            if (id == net::ID_NEW_INCOMING_CONNECTION) ++connections;
+            if (id == net::ID_DISCONNECTION_NOTIFICATION || id == net::ID_CONNECTION_LOST) ++disconnections;
+            if (id == ID_PLAYER_JOIN) {
+                BitStream in = PayloadReader(packet->data, packet->length);
+                JoinRequest request;
+                request.Read(in);
+                joinRequests.push_back(request);
+            }
+            peer_.DeallocatePacket(packet);
+        }
+    }
+
+    int connections = 0;
+    int disconnections = 0;
+    std::vector<JoinRequest> joinRequests;
+
+private:
+    uint16_t port_;
+    net::Peer peer_;
+    bool started_ = false;
+};
+
+TEST_F(PluginInHost, TheJoinRequestRepeatsAfterMoreThanTenSecondsWithoutAnAnswer) {
+    SilentServer server;
+    ASSERT_TRUE(server.Started());
+    folder_.Write("Drovak.ini", ClientIni(server.Port(), "~y~Joiner?"));
+    ASSERT_TRUE(Load());
+    host_->runFrame();
+    Release(kF8);
+    ASSERT_TRUE(RunUntil([&] {
+        server.Drain();
+        return server.joinRequests.size() == 1;
+    }));
+    EXPECT_EQ(server.joinRequests[0].name, " y Joiner ");
+    EXPECT_EQ(server.joinRequests[0].version, "0.1b RC3-1");
+    const uint64_t firstSentMs = host_->clock().milliseconds();
+
+    // 9.5 s later: still one.
+    while (host_->clock().milliseconds() < firstSentMs + 9500) host_->runFrame();
+    std::this_thread::sleep_for(50ms);
+    server.Drain();
+    EXPECT_EQ(server.joinRequests.size(), 1u);
+
+    ASSERT_TRUE(RunUntil([&] {
+        server.Drain();
+        return server.joinRequests.size() == 2;
+    }));
+    const uint64_t secondSentMs = host_->clock().milliseconds();
+    EXPECT_GT(secondSentMs - firstSentMs, 10000u);
+    EXPECT_LT(secondSentMs - firstSentMs, 12500u);
+}
+
+TEST_F(PluginInHost, F9BeforeTheJoinAndF8WhileConnectingDoNothing) {
+    SilentServer server;
+    ASSERT_TRUE(server.Started());
+    folder_.Write("Drovak.ini", ClientIni(server.Port()));
+    ASSERT_TRUE(Load());
+    host_->runFrame();
+    Release(kF8);
+    EXPECT_EQ(ConnectAttemptsShown(), 1u);
+    ASSERT_TRUE(RunUntil([&] {
+        server.Drain();
+        return !server.joinRequests.empty();
+    }));
+
+    // A second F8 would read the file again and start another connection.
+    folder_.Write("Drovak.ini", ClientIni(1));
+    Release(kF8);
+    Release(kF9);
+    RunUntil(
+        [&] {
+            server.Drain();
+            return server.disconnections > 0;
+        },
+        500ms);
+    EXPECT_EQ(ConnectAttemptsShown(), 1u);
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(server.disconnections, 0);
+}
+
+TEST_F(PluginInHost, F8WithoutAServerGivesUpAfterItsAttemptsAndThenWorksAgain) {
+    const uint16_t nobody = test_support::FindFreeUdpPort();
+    folder_.Write("Drovak.ini", ClientIni(nobody));
+    ASSERT_TRUE(Load());
+    host_->runFrame();
+    Release(kF8);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(ConnectAttemptsShown(), 1u);
+
+    // F8 on every frame: ignored while the twelve attempts, 500 ms apart, run; once they have
+    // failed the next F8 starts a new connection.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            host_->pressKey(kF8);
+            return ConnectAttemptsShown() == 2;
+        },
+        15s));
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_TRUE(Notifications().empty());
+}
+
+}  // namespace
