@@ -23,7 +23,7 @@ bool IsRefusal(uint8_t id) {
 // Sees named calls before the named-call plug-in would and keeps them, whatever their name.
 class ScriptedClient::Recorder : public net::Plugin {
 public:
-    explicit Recorder(std::vector<ReceivedCall>& calls) : calls_(calls) {}
+    Recorder(std::vector<ReceivedCall>& calls, size_t& received) : calls_(calls), received_(received) {}
 
     bool OnReceive(net::Packet& packet) override {
         std::string name;
@@ -32,15 +32,17 @@ public:
             !ReadRpcFrame(packet.data, packet.length, name, payloadOffset)) {
             return false;
         }
-        calls_.push_back({std::move(name), std::vector<uint8_t>(packet.data + payloadOffset, packet.data + packet.length)});
+        calls_.push_back({std::move(name), std::vector<uint8_t>(packet.data + payloadOffset, packet.data + packet.length),
+                          received_++});
         return true;
     }
 
 private:
     std::vector<ReceivedCall>& calls_;
+    size_t& received_;
 };
 
-ScriptedClient::ScriptedClient() : recorder_(std::make_unique<Recorder>(calls_)) {
+ScriptedClient::ScriptedClient() : recorder_(std::make_unique<Recorder>(calls_, received_)) {
     peer_.AttachPlugin(recorder_.get());
     peer_.AttachPlugin(&rpc_);
 }
@@ -132,7 +134,7 @@ void ScriptedClient::Vanish() {
 void ScriptedClient::Poll() {
     while (net::Packet* packet = peer_.Receive()) {
         ReceivedPacket received{GetPacketIdentifier(packet),
-                                std::vector<uint8_t>(packet->data, packet->data + packet->length)};
+                                std::vector<uint8_t>(packet->data, packet->data + packet->length), received_++};
         if (received.id == net::ID_CONNECTION_REQUEST_ACCEPTED) {
             connected_ = true;
             server_ = packet->systemAddress;
@@ -149,6 +151,7 @@ void ScriptedClient::Poll() {
 bool ScriptedClient::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        if (idleWork_) idleWork_();
         Poll();
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -28,6 +28,7 @@ inline constexpr char kDefaultPassword[] = "quilby_rof";
 struct ReceivedCall {
     std::string name;
     std::vector<uint8_t> payload;
+    size_t sequence = 0;  // arrival position among every call and packet this client received
 
     // A reader over the payload.
     BitStream Reader() const { return BitStream(payload.data(), payload.size()); }
@@ -43,6 +44,7 @@ struct ReceivedCall {
 struct ReceivedPacket {
     uint8_t id = 0;
     std::vector<uint8_t> bytes;
+    size_t sequence = 0;
 
     BitStream Payload() const { return PayloadReader(bytes.data(), bytes.size()); }
 };
@@ -84,6 +86,8 @@ public:
 
     // Takes every packet that has arrived.
     void Poll();
+    // Work done on every round of a wait, such as serving an in-process server.
+    void SetIdleWork(std::function<void()> work) { idleWork_ = std::move(work); }
     // Polls until the condition holds; false after the timeout.
     bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
     // Index of the first named call of that name at or after `from`, or -1.
@@ -116,6 +120,8 @@ private:
     net::SystemAddress server_ = net::UNASSIGNED_SYSTEM_ADDRESS;
     std::vector<ReceivedCall> calls_;
     std::vector<ReceivedPacket> packets_;
+    size_t received_ = 0;
+    std::function<void()> idleWork_;
 };
 
 // A complete on-foot state with distinct values in every field, for relay comparisons.
