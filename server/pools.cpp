@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "rpc_catalogue.h"
+#include "script_host.h"
+#include "server_network.h"
+
 std::array<Player, kMaxPlayers> playerPool;
 std::array<Vehicle, kVehiclePoolSize> vehiclePool;
 std::array<Object, kMaxObjects> objectPool;
@@ -72,6 +76,58 @@ std::string GetPlayerNameByGuid(net::Guid guid) {
         if (player.guid.g == guid.g) return player.name;
     }
     return {};
+}
+
+namespace {
+
+// A viewer's connection is found by name: the first player record that carries the viewer's name.
+SendTarget ViewerTarget(int32_t viewerId) {
+    SendTarget target;
+    if (viewerId < 0 || viewerId >= kMaxPlayers) return target;
+    const std::string& name = playerPool[viewerId].name;
+    for (const Player& player : playerPool) {
+        if (player.name == name) {
+            target.recipient = net::AddressOrGuid(player.guid);
+            break;
+        }
+    }
+    return target;
+}
+
+rpc::ShowPickupForPlayer ShowPickupCall(int32_t pickupId, const Pickup& pickup) {
+    rpc::ShowPickupForPlayer call;
+    call.pickup = pickupId;
+    call.modelName = pickup.model;
+    call.x = pickup.position.x;
+    call.y = pickup.position.y;
+    call.z = pickup.position.z;
+    call.rotationX = pickup.rotation.x;
+    call.rotationY = pickup.rotation.y;
+    call.rotationZ = pickup.rotation.z;
+    call.scaleX = pickup.scale.x;
+    call.scaleY = pickup.scale.y;
+    call.scaleZ = pickup.scale.z;
+    call.respawnTimeMs = pickup.respawnTime;
+    return call;
+}
+
+}  // namespace
+
+void DestroyPickup(int32_t pickupId) {
+    if (!IsIdInUse(pickupPool, pickupId)) return;
+    Pickup& pickup = pickupPool[pickupId];
+    for (int32_t viewer : pickup.viewers) SendCall(rpc::HidePickupForPlayer{pickupId}, ViewerTarget(viewer));
+    pickup = Pickup{};
+}
+
+void ResendPickupToViewers(int32_t pickupId) {
+    if (pickupId < 0 || pickupId >= kMaxPickups) return;
+    const Pickup& pickup = pickupPool[pickupId];
+    for (int32_t viewer : pickup.viewers) {
+        const SendTarget target = ViewerTarget(viewer);
+        SendCall(rpc::HidePickupForPlayer{pickupId}, target);
+        SendCall(ShowPickupCall(pickupId, pickup), target);
+    }
 }
 
 Vector3 QuaternionToEuler(float x, float y, float z, float w) {

@@ -363,6 +363,11 @@ int32_t AddCheckpoint(int32_t type, float x, float y, float z, float targetX, fl
 // The name of the first record (used or not) that holds the GUID's value; empty when none does.
 std::string GetPlayerNameByGuid(net::Guid guid);
 
+// Hides the pickup from each of its viewers and frees its slot; nothing when it is not used.
+void DestroyPickup(int32_t pickupId);
+// Sends the pickup again, hidden and then shown with its present fields, to each viewer in turn.
+void ResendPickupToViewers(int32_t pickupId);
+
 // Angles in radians: x = asin(2(zw + xy)), y = atan2(2(xw - yz), 1 - 2x² - 2z²),
 // z = atan2(2(yw - xz), 1 - 2y² - 2z²).
 Vector3 QuaternionToEuler(float x, float y, float z, float w);

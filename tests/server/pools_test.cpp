@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
+
+#include "script_host.h"
 
 namespace {
 
@@ -226,6 +230,86 @@ TEST_F(PoolsTest, GetPlayerNameByGuidFindsFreedRecordsToo) {
     playerPool[5].used = true;
     EXPECT_EQ(GetPlayerNameByGuid(net::Guid{77}), "Left");
     EXPECT_EQ(GetPlayerNameByGuid(net::Guid{78}), "");
+}
+
+struct SentCall {
+    std::string name;
+    uint64_t guid;
+    std::string model;  // of a "ShowPickupForPlayer"
+};
+
+std::vector<SentCall> sentCalls;
+
+void RecordCall(std::string_view name, const BitStream& payload, net::PacketPriority priority,
+                net::PacketReliability reliability, const SendTarget& target) {
+    EXPECT_EQ(priority, net::HIGH_PRIORITY);
+    EXPECT_EQ(reliability, net::RELIABLE_SEQUENCED);
+    EXPECT_FALSE(target.broadcast);
+    SentCall call{std::string(name), target.recipient.guid.g, {}};
+    if (name == "ShowPickupForPlayer") {
+        BitStream in(payload.GetData(), payload.GetNumberOfBytesUsed());
+        int32_t pickup = -1;
+        in.ReadInt32(pickup);
+        in.ReadString(call.model);
+    }
+    sentCalls.push_back(call);
+}
+
+class PickupViewersTest : public PoolsTest {
+protected:
+    void SetUp() override {
+        PoolsTest::SetUp();
+        sentCalls.clear();
+        SetRpcSender(RecordCall);
+        // Player 4 once carried the name that player 1 now has: calls go by name to slot 1.
+        SetPlayer(1, "Cara", 11, true);
+        SetPlayer(3, "Dan", 33, true);
+        SetPlayer(4, "Cara", 44, false);
+        Pickup& pickup = pickupPool[7];
+        pickup.used = true;
+        pickup.model = "prop_money_bag_01";
+        pickup.viewers = {3, 4};
+    }
+    void TearDown() override {
+        SetRpcSender(nullptr);
+        PoolsTest::TearDown();
+    }
+
+    static void SetPlayer(int32_t slot, const char* name, uint64_t guid, bool used) {
+        Player& player = playerPool[slot];
+        player.id = used ? slot : -1;
+        player.name = name;
+        player.guid = net::Guid{guid};
+        player.used = used;
+    }
+};
+
+TEST_F(PickupViewersTest, ResendHidesAndShowsAgainForEachViewerInOrder) {
+    ResendPickupToViewers(7);
+    ASSERT_EQ(sentCalls.size(), 4u);
+    EXPECT_EQ(sentCalls[0].name, "HidePickupForPlayer");
+    EXPECT_EQ(sentCalls[0].guid, 33u);
+    EXPECT_EQ(sentCalls[1].name, "ShowPickupForPlayer");
+    EXPECT_EQ(sentCalls[1].model, "prop_money_bag_01");
+    EXPECT_EQ(sentCalls[1].guid, 33u);
+    EXPECT_EQ(sentCalls[2].guid, 11u);
+    EXPECT_EQ(sentCalls[3].guid, 11u);
+}
+
+TEST_F(PickupViewersTest, DestroyHidesFromEachViewerAndFreesTheSlot) {
+    DestroyPickup(7);
+    ASSERT_EQ(sentCalls.size(), 2u);
+    EXPECT_EQ(sentCalls[0].name, "HidePickupForPlayer");
+    EXPECT_EQ(sentCalls[1].guid, 11u);
+    EXPECT_FALSE(pickupPool[7].used);
+    EXPECT_TRUE(pickupPool[7].viewers.empty());
+    EXPECT_TRUE(pickupPool[7].model.empty());
+    EXPECT_EQ(pickupPool[7].respawnTime, 500);
+
+    DestroyPickup(7);  // no longer used: nothing more is sent
+    DestroyPickup(-1);
+    DestroyPickup(kMaxPickups);
+    EXPECT_EQ(sentCalls.size(), 2u);
 }
 
 struct EulerCase {
