@@ -152,6 +152,16 @@ TEST_F(PluginTest, ExitInsideAKeyboardHandlerStopsTheDeliveryAndTheFrames) {
     EXPECT_FALSE(host().runFrame());
 }
 
+TEST_F(PluginTest, ScriptThatThrowsEndsAloneWhileTheProcessGoesOn) {
+    load(THROW_IN_SCRIPT);
+    EXPECT_EQ(host().runFrames(5), 5);
+    EXPECT_EQ(host().scriptOutcome(), "threw: boom");
+    EXPECT_FALSE(host().ended());
+    EXPECT_EQ(host().callsTo(PASS).size(), 2u);
+    host().keyDown('A');
+    EXPECT_EQ(host().callsTo(KEY).size(), 2u) << "the keyboard handlers still hear keys";
+}
+
 struct FailedAttach {
     const char* name;
     std::optional<std::string> modulePath;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "platform.h"
 #include "script_hook.h"
@@ -103,6 +104,9 @@ void scriptMain() {
             case TIMED_WAIT:
                 scriptWait(100);
                 continue;
+            case THROW_IN_SCRIPT:
+                if (pass == 2) throw std::runtime_error("boom");
+                break;
             case PACKING_PASS:
                 callWithText();
                 break;

@@ -25,6 +25,7 @@ enum Scenario : uint32_t {
     PACKING_PASS = 5,  // calls PACKING once per pass
     EXIT_ON_KEY_Q = 6, // handler 1 ends the process on Q; handler 2 marks as usual
     EXIT_IN_ATTACH = 7,  // the entry shows "early" / "ERROR" and exits with code 3
+    THROW_IN_SCRIPT = 8, // on pass 2 the script throws std::runtime_error("boom")
 };
 
 constexpr const char* PACKING_TEXT = "copied at call time";
