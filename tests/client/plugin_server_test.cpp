@@ -1,0 +1,117 @@
+// The plug-in in the headless host against the real server on loopback, with a second client
+// of the test's own watching what the server relays.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "game_host.h"
+#include "protocol.h"
+#include "scripted_client.h"
+#include "server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kF8 = 0x77;
+constexpr uint32_t kF9 = 0x78;
+
+constexpr char kGamemode[] =
+    "function OnPlayerConnect(playerid) print('connected ' .. playerid) end\n"
+    "function OnPlayerDisconnect(playerid, reason) print('left ' .. playerid) end\n";
+
+class PluginAgainstServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port_ = test_support::FindFreeUdpPort();
+        server_.WriteIni(test_support::MakeServerIni(port_, "test"));
+        server_.WriteGamemode("test", kGamemode);
+        ASSERT_TRUE(server_.Start(60s));
+        ASSERT_TRUE(server_.WaitForOutput("Starting server.\n")) << server_.Output();
+
+        std::string pattern = (fs::temp_directory_path() / "drovak-plugin-game-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        gameFolder_ = pattern;
+        std::ofstream(gameFolder_ / "Drovak.ini")
+            << "[Connection]\nip=127.0.0.1\nport=" << port_ << "\nclientport=0\n[Details]\nusername=Plugin\n";
+        gamehost::HostOptions options;
+        options.workingDirectory = gameFolder_.string();
+        host_ = std::make_unique<gamehost::GameHost>(options);
+    }
+    void TearDown() override {
+        host_.reset();
+        std::error_code ignored;
+        fs::remove_all(gameFolder_, ignored);
+    }
+
+    // Frames with real time between them, the watcher polled on each.
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!host_->runFrame()) return false;
+            watcher_.Poll();
+            if (condition()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+    uint16_t port_ = 0;
+    test_support::ServerProcess server_{DROVAK_SERVER_PATH};
+    test_support::ScriptedClient watcher_;
+    fs::path gameFolder_;
+    std::unique_ptr<gamehost::GameHost> host_;
+};
+
+TEST_F(PluginAgainstServer, JoinsSendsItsStateEveryFrameAndLeavesWithF9) {
+    ASSERT_TRUE(watcher_.Connect(port_));
+    const int32_t watcherId = watcher_.JoinAndConnect("Watcher");
+    ASSERT_GE(watcherId, 0);
+    ASSERT_TRUE(server_.WaitForOutput("connected " + std::to_string(watcherId) + "\n")) << server_.Output();
+
+    ASSERT_TRUE(host_->loadPlugin(DROVAK_PLUGIN_PATH)) << host_->loadError();
+    host_->runFrame();
+    gamehost::Entity& ped = host_->world().localPedEntity();
+    ped.position = {123.0f, -456.0f, 30.0f};
+    ped.health = 175;
+
+    host_->pressKey(kF8);
+    const int32_t pluginId = watcherId == 0 ? 1 : 0;
+    const std::string connected = "connected " + std::to_string(pluginId) + "\n";
+    ASSERT_TRUE(RunUntil([&] { return server_.Output().find(connected) != std::string::npos; }))
+        << server_.Output();
+
+    // Every frame's state reaches the other client.
+    watcher_.ClearRecords();
+    ASSERT_TRUE(RunUntil([&] {
+        int count = 0;
+        for (const auto& packet : watcher_.Packets()) count += packet.id == ID_PLAYER_SYNC;
+        return count >= 5;
+    }));
+    PlayerSyncData relayed;
+    for (const auto& packet : watcher_.Packets()) {
+        if (packet.id != ID_PLAYER_SYNC) continue;
+        BitStream in = packet.Payload();
+        ASSERT_TRUE(relayed.Read(in));
+    }
+    EXPECT_EQ(relayed.playerId, pluginId);
+    EXPECT_EQ(relayed.health, 175);
+    EXPECT_FLOAT_EQ(relayed.x, 123.0f);
+    EXPECT_FLOAT_EQ(relayed.y, -456.0f);
+    EXPECT_FLOAT_EQ(relayed.z, 29.0f);  // the point 1.0 below the ped's origin
+    EXPECT_EQ(relayed.vehicleId, -1);
+    EXPECT_EQ(relayed.seat, 0);
+
+    host_->pressKey(kF9);
+    const std::string left = "left " + std::to_string(pluginId) + "\n";
+    ASSERT_TRUE(RunUntil([&] { return server_.Output().find(left) != std::string::npos; })) << server_.Output();
+    EXPECT_TRUE(RunUntil([&] { return watcher_.FindPacket(ID_PLAYER_LEFT) >= 0; }));
+}
+
+}  // namespace
