@@ -89,6 +89,15 @@ TEST_F(PluginTest, KeyMessagesReachEveryHandlerInRegistrationOrderBetweenFrames)
     EXPECT_FALSE(host().keyHeld(0x77));
 }
 
+TEST_F(PluginTest, WaitInsideAKeyboardHandlerReturnsAtOnce) {
+    load(PASSES);
+    host().runFrame();
+    host().keyDown('W');
+    EXPECT_EQ(host().callsTo(KEY).size(), 2u);
+    host().runFrame();
+    EXPECT_EQ(host().callsTo(PASS).size(), 2u) << "the script's own wait is untouched";
+}
+
 TEST_F(PluginTest, TimedWaitResumesAtTheFirstFrameAfterItsGameTime) {
     load(TIMED_WAIT);
     host().runFrames(15);

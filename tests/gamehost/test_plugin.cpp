@@ -128,6 +128,7 @@ void firstKeyboardHandler(uint32_t key, uint16_t, uint8_t, bool, bool, bool wasD
 }
 
 void secondKeyboardHandler(uint32_t key, uint16_t, uint8_t, bool, bool, bool wasDownBefore, bool isUpNow) {
+    if (key == 'W') scriptWait(10);  // as a chat command may, outside the script
     markKey(2, key, wasDownBefore, isUpNow);
 }
 

@@ -17,7 +17,7 @@ constexpr uint64_t MODEL_GIVEN_UP = 0x7E57000000000007; // (model)
 constexpr uint64_t DETACHED = 0x7E57000000000008;       // () in the detach entry
 
 enum Scenario : uint32_t {
-    PASSES = 0,        // marks each pass only
+    PASSES = 0,        // marks each pass only; handler 2 waits on W before marking
     DEEP_WAIT = 1,     // waits five calls deep, marks each level on the way back
     LOAD_MODEL = 2,    // loads the MODEL answer as the client does, once
     EXIT_IN_SCRIPT = 3,  // on pass 3: message box "bye" / "ERROR", then exit code 7
