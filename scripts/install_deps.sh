@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libenet-dev liblua5.3-dev libeasyloggingpp-dev
   libmariadb-dev mariadb-server
+  libssl-dev
 )
 
 missing=()
