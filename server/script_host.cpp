@@ -137,6 +137,7 @@ lua_State* CreateScriptState() {
 
 bool LoadGamemode(const char* path) {
     lua_State* L = scriptState;
+    if (L == nullptr) return false;
     const int base = lua_gettop(L);
     bool ran = false;
     if (luaL_loadfilex(L, path, nullptr) != LUA_OK) {
@@ -201,11 +202,21 @@ void CheckIntegerArgument(lua_State* L) {
     lua_error(L);
 }
 
-int32_t ReadInteger(lua_State* L, int position) { return static_cast<int32_t>(ReadId(L, position)); }
+int32_t ReadInteger(lua_State* L, int position) {
+    if (!IsArgument(L, position)) return 0;
+    return static_cast<int32_t>(lua_tointeger(L, position));
+}
 
 int64_t ReadId(lua_State* L, int position) {
     if (!IsArgument(L, position)) return 0;
-    return lua_tointeger(L, position);
+    int isInteger = 0;
+    const lua_Integer value = lua_tointegerx(L, position, &isInteger);
+    if (isInteger) return value;
+    // A number too large even for a Lua integer must not read as 0, which is a valid id.
+    int isNumber = 0;
+    const lua_Number number = lua_tonumberx(L, position, &isNumber);
+    if (isNumber && std::fabs(number) >= 2147483648.0) return number > 0 ? INT64_MAX : INT64_MIN;
+    return 0;
 }
 
 float ReadNumber(lua_State* L, int position) {

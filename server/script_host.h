@@ -69,8 +69,8 @@ void CheckIntegerArgument(lua_State* L);
 // Integer: an integer as it is, an integral float or numeric text as its value, else 0; then
 // used as a 32-bit value.
 int32_t ReadInteger(lua_State* L, int position);
-// An entity id: read as an integer but kept whole, so that an id outside the 32-bit range fails
-// every test instead of wrapping onto a valid slot.
+// An entity id: read as an integer but kept whole, so that an id outside the 32-bit range (also
+// a float too large for a Lua integer) fails every test instead of landing on a valid slot.
 int64_t ReadId(lua_State* L, int position);
 // Number: a number or numeric text, else 0.0; kept as a 32-bit float.
 float ReadNumber(lua_State* L, int position);

@@ -139,6 +139,10 @@ TEST_F(ScriptHostTest, TestsFailForFreeSlotsAndIdsOutsideThePools) {
         {"4294967296", "false false false"},  // 2^32 must not wrap onto 0
         {"4294967297", "false false false"},
         {"-4294967296", "false false false"},
+        {"4294967296.0", "false false false"},
+        {"1e20", "false false false"},  // beyond even a Lua integer: no read as 0
+        {"-1e20", "false false false"},
+        {"'1e20'", "false false false"},
         {"'0'", "true true true"},
         {"0.5", "true true true"},  // reads as 0
     };
