@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -35,7 +36,8 @@ std::string executablePath() {
     return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
-bool extendedKey(uint32_t key) { return (key >= 0x21 && key <= 0x2E) || key == 0xA1; }
+// The navigation keys beside the main block come with the extended flag.
+bool extendedKey(uint32_t key) { return (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E; }
 
 }  // namespace
 
@@ -178,9 +180,8 @@ GameHost::~GameHost() {
     hookInstallHost(nullptr);
     activeHost = nullptr;
     // The library stays loaded: what it allocated stays reachable, and the leak checker stays quiet.
-    if (!previousDirectory_.empty() && chdir(previousDirectory_.c_str()) != 0) {
-        // Nothing sensible is left to do when the old folder has gone.
-    }
+    if (!previousDirectory_.empty() && chdir(previousDirectory_.c_str()) != 0)
+        std::perror("gamehost: cannot return to the previous folder");
 }
 
 template <typename Call>
@@ -197,6 +198,10 @@ void GameHost::recordExit(uint32_t code) {
 }
 
 bool GameHost::loadPlugin(const std::string& path) {
+    if (library_) {
+        loadError_ = "a plug-in is loaded already";
+        return false;
+    }
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_) {
         const char* error = dlerror();

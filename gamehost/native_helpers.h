@@ -14,7 +14,7 @@ inline Entity* entityArg(const NativeContext& c, size_t n, EntityKind kind) { re
 // Natives that take the address of a handle and clear it once done.
 inline void removeThroughAddress(const NativeContext& c, size_t n) {
     int32_t* handle = c.pointer<int32_t>(n);
-    if (!handle) return;
+    if (!handle || *handle == c.world.localPed()) return;  // the player's ped stays
     c.world.remove(*handle);
     *handle = 0;
 }

@@ -28,19 +28,13 @@ void setPlayerModel(NativeContext& c) {
     if (c.i32(0) != LOCAL_PLAYER || !c.world.modelLoaded(model)) return;
     Entity old = c.world.localPedEntity();
     int32_t handle = c.world.createEntity(EntityKind::Ped, model, old.position);
+    c.world.setLocalPed(handle);
+    c.world.remove(old.handle);
     Entity& ped = *c.world.find(handle);
     ped.quaternion = old.quaternion;
     ped.heading = old.heading;
     ped.pedType = old.pedType;
-    if (old.vehicle != 0) {
-        int32_t vehicle = old.vehicle;
-        int32_t seat = old.seat;
-        c.world.remove(old.handle);
-        c.world.seatPed(ped, vehicle, seat);
-    } else {
-        c.world.remove(old.handle);
-    }
-    c.world.setLocalPed(handle);
+    if (old.vehicle != 0) c.world.seatPed(ped, old.vehicle, old.seat);
 }
 
 void giveWeapon(NativeContext& c) {

@@ -75,7 +75,7 @@ Entity* World::find(int32_t handle, EntityKind kind) {
 
 void World::remove(int32_t handle) {
     Entity* entity = find(handle);
-    if (!entity) return;
+    if (!entity || handle == localPed_) return;  // the game never deletes the player's ped
     if (entity->kind == EntityKind::Vehicle) {
         for (auto& [other, ped] : entities_)
             if (ped.kind == EntityKind::Ped) {

@@ -122,6 +122,11 @@ TEST_F(NativesTest, HandlesAreNeverReusedAndDeletionClearsTheCallersHandle) {
     EXPECT_NE(second, first);
     EXPECT_NE(second, localPed());
     EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(second)}), 1);
+
+    int32_t player = localPed();
+    invoke(DELETE_ENTITY, {pointerSlot(&player)});
+    EXPECT_EQ(player, localPed()) << "the player's ped is never deleted";
+    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(player)}), 1);
 }
 
 TEST_F(NativesTest, ModelsLoadAfterTheirFramesNeverOrNotAtAll) {
