@@ -257,10 +257,16 @@ void GameHost::runScriptPass() {
     startScriptIfNeeded();
     if (!script_ || clock_.milliseconds() < scriptWakeMs_) return;
     auto start = std::chrono::steady_clock::now();
-    bool running = script_->resume();
+    ScriptThread::Resumed resumed = script_->resume(options_.passTimeoutMs);
     auto spent = std::chrono::steady_clock::now() - start;
+    if (resumed == ScriptThread::Resumed::TimedOut) {
+        // The script still runs plug-in code; nothing can safely go on beside it.
+        std::fprintf(stderr, "gamehost: the script kept frame %llu for over %u ms without giving it back\n",
+                     static_cast<unsigned long long>(frame()), options_.passTimeoutMs);
+        std::abort();
+    }
     passMicroseconds_.push_back(std::chrono::duration<double, std::micro>(spent).count());
-    if (!running) stopScript();
+    if (resumed == ScriptThread::Resumed::Ended) stopScript();
 }
 
 void GameHost::deliverDueInputs() {

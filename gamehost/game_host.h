@@ -30,6 +30,9 @@ struct HostOptions {
     int64_t wallClockStart = 0;     // seconds since 1970 at the start; 0: the present time
     std::string workingDirectory;   // entered while the host lives; empty: stay where we are
     bool detachOnDestroy = true;    // call the entry with PLUGIN_DETACH at the end
+    // A script pass that keeps the frame longer than this (wall time) aborts the process with a
+    // message, rather than hanging a test run for good; 0: wait for ever.
+    uint32_t passTimeoutMs = 10000;
 };
 
 struct MessageBoxRecord {

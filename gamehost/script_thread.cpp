@@ -39,13 +39,17 @@ void ScriptThread::run() {
     changed_.notify_all();
 }
 
-bool ScriptThread::resume() {
+ScriptThread::Resumed ScriptThread::resume(uint32_t timeoutMs) {
     std::unique_lock lock(mutex_);
-    if (finished_) return false;
+    if (finished_) return Resumed::Ended;
     turn_ = Turn::Script;
     changed_.notify_all();
-    changed_.wait(lock, [this] { return turn_ == Turn::Host; });
-    return !finished_;
+    auto hostsTurn = [this] { return turn_ == Turn::Host; };
+    if (timeoutMs == 0)
+        changed_.wait(lock, hostsTurn);
+    else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), hostsTurn))
+        return Resumed::TimedOut;
+    return finished_ ? Resumed::Ended : Resumed::Yielded;
 }
 
 void ScriptThread::yield() {

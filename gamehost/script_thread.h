@@ -3,6 +3,7 @@
 // or the script runs, never both. resume() runs the script until it yields (scriptWait) or
 // ends; yield() parks the script until the next resume().
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,8 +27,10 @@ public:
     ScriptThread(const ScriptThread&) = delete;
     ScriptThread& operator=(const ScriptThread&) = delete;
 
-    // Runs the script until it yields or ends; false once it has ended.
-    bool resume();
+    enum class Resumed { Yielded, Ended, TimedOut };
+    // Runs the script until it yields or ends, waiting at most timeoutMs (0: no limit). After a
+    // time-out the script is still running and nothing else may be done with it.
+    Resumed resume(uint32_t timeoutMs = 0);
     // On the script thread only: back to the host until the next resume().
     void yield();
     // Unwinds the parked script (ScriptStopSignal) and waits for its thread to end.

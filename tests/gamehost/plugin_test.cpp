@@ -171,6 +171,15 @@ TEST_F(PluginTest, ScriptThatThrowsEndsAloneWhileTheProcessGoesOn) {
     EXPECT_EQ(host().callsTo(KEY).size(), 2u) << "the keyboard handlers still hear keys";
 }
 
+TEST_F(PluginTest, PassThatNeverGivesTheFrameBackAbortsWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto options = this->options();
+    options.passTimeoutMs = 200;
+    makeHost(options);
+    load(HANG_IN_SCRIPT);
+    EXPECT_DEATH(host().runFrame(), "kept frame 1 for over 200 ms");
+}
+
 struct FailedAttach {
     const char* name;
     std::optional<std::string> modulePath;

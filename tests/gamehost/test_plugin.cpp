@@ -1,6 +1,7 @@
 // A tiny plug-in for the host's tests: it starts like the client does, registers a script and
 // two keyboard handlers, and does what the scenario native asks.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@ uint32_t scenario = PASSES;
 // Set by the keyboard handler, read by the script; the host never runs both at once.
 bool f8Released = false;
 int32_t chatLines = 0;
+std::atomic<uint64_t> hangCounter{0};
 
 uint64_t* invoke(uint64_t hash, std::initializer_list<uint64_t> args) {
     nativeInit(hash);
@@ -107,6 +109,8 @@ void scriptMain() {
             case THROW_IN_SCRIPT:
                 if (pass == 2) throw std::runtime_error("boom");
                 break;
+            case HANG_IN_SCRIPT:
+                for (;;) hangCounter.fetch_add(1, std::memory_order_relaxed);
             case PACKING_PASS:
                 callWithText();
                 break;

@@ -26,6 +26,7 @@ enum Scenario : uint32_t {
     EXIT_ON_KEY_Q = 6, // handler 1 ends the process on Q; handler 2 marks as usual
     EXIT_IN_ATTACH = 7,  // the entry shows "early" / "ERROR" and exits with code 3
     THROW_IN_SCRIPT = 8, // on pass 2 the script throws std::runtime_error("boom")
+    HANG_IN_SCRIPT = 9,  // the first pass never gives the frame back
 };
 
 constexpr const char* PACKING_TEXT = "copied at call time";
