@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +303,153 @@ TEST_F(ClientNetworkTest, JoinRequestGoesOutAtOnceThenOnlyAfterMoreThanTenSecond
     ASSERT_TRUE(PumpUntil([&] { return requests().size() == 2; }));
     EXPECT_FALSE(PumpUntil([&] { return requests().size() > 2; }, 100ms));
     EXPECT_EQ(player_.lastJoinRequestTime, 1011);
+}
+
+constexpr int32_t kPed = 10;
+constexpr int32_t kCar = 77;
+
+void ReturnFloat(uint64_t hash, float value) {
+    fake_game::OnNative(hash, [value](const std::vector<uint64_t>&, uint64_t* result) {
+        std::memcpy(result, &value, sizeof value);
+    });
+}
+
+void ReturnVector(uint64_t hash, float x, float y, float z) {
+    fake_game::OnNative(hash, [x, y, z](const std::vector<uint64_t>&, uint64_t* result) {
+        std::memcpy(result + 0, &x, 4);
+        std::memcpy(result + 1, &y, 4);
+        std::memcpy(result + 2, &z, 4);
+    });
+}
+
+// Writes the values through the output addresses from argument `first` on.
+template <typename T>
+void WriteOutputs(uint64_t hash, size_t first, std::vector<T> values) {
+    fake_game::OnNative(hash, [first, values](const std::vector<uint64_t>& arguments, uint64_t*) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            *reinterpret_cast<T*>(static_cast<uintptr_t>(arguments.at(first + i))) = values[i];
+        }
+    });
+}
+
+// A joined client whose ped drives table vehicle 3.
+class ClientStateSenders : public ClientNetworkTest {
+protected:
+    void SetUp() override {
+        ClientNetworkTest::SetUp();
+        fake_game::ReturnInt(0xD80958FC74E988A6, kPed);
+        player_.pedHandle = kPed;
+        ConnectAndAccept();
+        SendJoinReply(4);
+        ASSERT_TRUE(PumpUntil([&] { return network_.joined; }));
+        ClientVehicles[3].id = 3;
+        ClientVehicles[3].handle = kCar;
+        network_.bounds.vehicleMark = 4;
+        fake_game::ReturnInt(0x9A9112A0FE9A4713, kCar);  // the ped's vehicle
+        fake_game::OnNative(0xBB40DD2270B65366, [](const std::vector<uint64_t>& arguments, uint64_t* result) {
+            result[0] = static_cast<int32_t>(arguments[1]) == -1 ? kPed : 0;
+        });
+        fake_game::ReturnInt(0x4F8644AF03D0E0D6, 0);  // the player
+        ReturnFloat(0xE83D4F9BA2A38914, 270.5f);
+        ReturnVector(0x4805D2B1D8CF94A9, 1.5f, 2.5f, -3.5f);
+        WriteOutputs<float>(0x7B3703D2D32DFA18, 1, {0.1f, 0.2f, 0.3f, 0.9f});
+    }
+    void TearDown() override {
+        ClientVehicles[3] = ClientVehicle{};
+        ClientNetworkTest::TearDown();
+    }
+
+    template <class Message, typename... Form>
+    std::optional<Message> ServerReceived(uint8_t id, Form... form) {
+        if (!PumpUntil([&] { return ServerGot(id); })) return std::nullopt;
+        for (const ReceivedPacket& packet : serverPackets_) {
+            if (packet.bytes[0] != id) continue;
+            BitStream in = PayloadReader(packet.bytes.data(), packet.bytes.size());
+            Message message;
+            if (message.Read(in, form...)) return message;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(ClientStateSenders, PlayerSyncCarriesTheLocalPedsStateFromTheGame) {
+    fake_game::ReturnInt(0xEEF059FAD016D209, 150);
+    fake_game::ReturnInt(0x9483AF821605B1D8, 40);
+    fake_game::ReturnInt(0x9F47B058362C84B5, 0x705E61F2);
+    fake_game::ReturnInt(0x0A6DB4965674D243, 0x1B06D571);
+    fake_game::ReturnInt(0x79CFD9827CC979B6, 2);
+    fake_game::ReturnInt(0xF3A21BCD95725A4A, 1);  // aiming
+    fake_game::ReturnInt(0x24B100C68C645951, 1);  // jumping
+    ReturnVector(0x1899F328B0E12848, 11.0f, -22.0f, 33.0f);
+    ReturnFloat(0xD5037BA82E12416F, 6.25f);
+    fake_game::SetWallClockSeconds(1'800'000'000);
+
+    SendPlayerSync(network_, player_);
+    const auto sync = ServerReceived<PlayerSyncData>(ID_PLAYER_SYNC);
+    ASSERT_TRUE(sync.has_value());
+    EXPECT_EQ(sync->playerId, 4);
+    EXPECT_EQ(sync->health, 150);
+    EXPECT_EQ(sync->armour, 40);
+    EXPECT_EQ(sync->model, 0x705E61F2);
+    EXPECT_EQ(sync->weapon, 0x1B06D571);
+    EXPECT_EQ(sync->parachuteState, 2);
+    EXPECT_TRUE(sync->aiming);
+    EXPECT_FALSE(sync->shooting);
+    EXPECT_TRUE(sync->jumping);
+    EXPECT_FLOAT_EQ(sync->x, 11.0f);
+    EXPECT_FLOAT_EQ(sync->y, -22.0f);
+    EXPECT_FLOAT_EQ(sync->z, 33.0f);
+    EXPECT_FLOAT_EQ(sync->heading, 270.5f);
+    EXPECT_FLOAT_EQ(sync->quaternionX, 0.1f);
+    EXPECT_FLOAT_EQ(sync->quaternionW, 0.9f);
+    EXPECT_FLOAT_EQ(sync->speed, 6.25f);
+    EXPECT_FLOAT_EQ(sync->velocityZ, -3.5f);
+    EXPECT_EQ(sync->vehicleId, 3);
+    EXPECT_EQ(sync->seat, -1);
+    EXPECT_EQ(sync->sentAt, 1'800'000'000);
+    EXPECT_EQ(ClientPlayers[4].vehicleId, 3);
+    EXPECT_FLOAT_EQ(player_.lastAlivePosition.x, 11.0f);
+}
+
+TEST_F(ClientStateSenders, VehicleSyncCarriesTheDrivenVehiclesStateAndRefreshesItsRecord) {
+    ReturnFloat(0xC45D23BAF168AAB8, 876.9f);
+    ReturnFloat(0x7D5DABE888D2D074, 650.2f);
+    fake_game::ReturnInt(0xAE31E7DF9B5B132E, 1);  // engine on
+    WriteOutputs<int32_t>(0xB91B4C20085BD12F, 1, {5, 6});
+    fake_game::ReturnInt(0x9B0F3DCA3DB0F4CD, 9);
+    fake_game::OnNative(0xBA291848A0815CA9, [](const std::vector<uint64_t>& arguments, uint64_t* result) {
+        result[0] = arguments[1] == 45 ? 1 : 0;
+    });
+    ReturnVector(0x1899F328B0E12848, 100.0f, 200.0f, 10.0f);
+
+    SendVehicleSync(network_, player_, kCar);
+    const auto sync = ServerReceived<VehicleSyncData>(ID_VEHICLE_SYNC, VehicleSyncForm::kClient);
+    ASSERT_TRUE(sync.has_value());
+    EXPECT_EQ(sync->vehicleId, 3);
+    EXPECT_EQ(sync->engineHealth, 876);
+    EXPECT_EQ(sync->fuelTankHealth, 650);
+    EXPECT_TRUE(sync->engineOn);
+    EXPECT_EQ(sync->stateA, 5);
+    EXPECT_EQ(sync->stateB, 6);
+    EXPECT_EQ(sync->state, 9);
+    const bool expectedDoors[8] = {false, false, false, false, false, false, true, false};
+    for (int door = 0; door < 8; ++door) EXPECT_EQ(sync->doors[door], expectedDoors[door]) << door;
+    EXPECT_FLOAT_EQ(sync->x, 100.0f);
+    EXPECT_FLOAT_EQ(sync->heading, 270.5f);
+    EXPECT_FLOAT_EQ(sync->quaternionZ, 0.3f);
+    EXPECT_EQ(sync->driverId, 4);
+    EXPECT_EQ(ClientVehicles[3].healthA, 876);
+    EXPECT_EQ(ClientVehicles[3].pairB, 6);
+}
+
+TEST_F(ClientStateSenders, AVehicleOutsideTheTableIsDrivenOnFoot) {
+    fake_game::ReturnInt(0x9A9112A0FE9A4713, 500);
+    SendPlayerSync(network_, player_);
+    SendVehicleSync(network_, player_, 500);
+    const auto sync = ServerReceived<PlayerSyncData>(ID_PLAYER_SYNC);
+    ASSERT_TRUE(sync.has_value());
+    EXPECT_EQ(sync->vehicleId, -1);
+    EXPECT_FALSE(PumpUntil([&] { return ServerGot(ID_VEHICLE_SYNC); }, 100ms));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <atomic>
 #include <thread>
 
 #include "game_host.h"
@@ -252,6 +253,32 @@ TEST_F(PluginInHost, F9BeforeTheJoinAndF8WhileConnectingDoNothing) {
     EXPECT_EQ(ConnectAttemptsShown(), 1u);
     EXPECT_EQ(server.connections, 1);
     EXPECT_EQ(server.disconnections, 0);
+}
+
+TEST_F(PluginInHost, KeyboardHandlersLeaveTheGameAndTheNetworkToTheScriptPass) {
+    SilentServer server;
+    ASSERT_TRUE(server.Started());
+    folder_.Write("Drovak.ini", ClientIni(server.Port()));
+    ASSERT_TRUE(Load());
+    host_->runFrame();
+    const std::thread::id hostThread = std::this_thread::get_id();
+    std::atomic<int> nativesOnHostThread = 0;
+    host_->natives().observe(0, [&](const gamehost::RecordedCall&) {
+        if (std::this_thread::get_id() == hostThread) ++nativesOnHostThread;
+    });
+
+    // The handlers are called between frames, on the host's thread.
+    host_->pressKey(kF8);
+    EXPECT_EQ(ConnectAttemptsShown(), 0u);
+    host_->runFrame();
+    EXPECT_EQ(ConnectAttemptsShown(), 1u);
+    for (uint32_t key : {0x54u, 0x75u, 0x76u, 0x0Du, 0x47u, kF9}) host_->pressKey(key);
+    host_->typeText("hello");
+    RunUntil([&] {
+        server.Drain();
+        return !server.joinRequests.empty();
+    });
+    EXPECT_EQ(nativesOnHostThread, 0);
 }
 
 TEST_F(PluginInHost, F8WithoutAServerGivesUpAfterItsAttemptsAndThenWorksAgain) {
