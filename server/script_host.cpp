@@ -90,16 +90,6 @@ int AddTraceback(lua_State* L) {
     return 1;
 }
 
-// Runs protected with the function name and then its arguments on the stack. Looking the global
-// up in here keeps a gamemode whose _G raises on unknown names from ending the server.
-int CallGlobalByName(lua_State* L) {
-    const int argumentCount = lua_gettop(L) - 1;
-    if (lua_getglobal(L, lua_tostring(L, 1)) == LUA_TNIL) return 0;
-    lua_replace(L, 1);
-    lua_call(L, argumentCount, 1);
-    return 1;
-}
-
 void PushScriptValue(lua_State* L, const ScriptValue& value) {
     std::visit(
         [L](const auto& v) {
@@ -117,6 +107,28 @@ void PushScriptValue(lua_State* L, const ScriptValue& value) {
             }
         },
         value);
+}
+
+struct GamemodeCall {
+    const char* name;
+    const ScriptValue* arguments;
+    size_t argumentCount;
+};
+
+// Runs protected with the call as light userdata. Everything that can allocate, and so run a
+// collection step and with it the gamemode's finalizers, happens in here; looking the global up
+// in here also keeps a gamemode whose _G raises on unknown names from ending the server.
+int CallGlobalByName(lua_State* L) {
+    const auto* call = static_cast<const GamemodeCall*>(lua_touserdata(L, 1));
+    if (lua_getglobal(L, call->name) == LUA_TNIL) return 0;
+    if (call->argumentCount > static_cast<size_t>(std::numeric_limits<int>::max() - 2)) {
+        return luaL_error(L, "too many arguments");
+    }
+    const int argumentCount = static_cast<int>(call->argumentCount);
+    luaL_checkstack(L, argumentCount + 1, "too many arguments");
+    for (int i = 0; i < argumentCount; ++i) PushScriptValue(L, call->arguments[i]);
+    lua_call(L, argumentCount, 1);
+    return 1;
 }
 
 void SendThroughNetwork(std::string_view name, const BitStream& payload, net::PacketPriority priority,
@@ -164,19 +176,18 @@ void CloseScriptState() {
 int32_t CallGamemode(const char* name, const ScriptValue* arguments, size_t argumentCount) {
     lua_State* L = scriptState;
     if (L == nullptr) return 0;
-    // Room for the handler, the caller, the name, the arguments and the result.
-    if (argumentCount > static_cast<size_t>(std::numeric_limits<int>::max() - 4) ||
-        !lua_checkstack(L, static_cast<int>(argumentCount) + 4)) {
-        LOG(ERROR) << name << "() was not called: its " << argumentCount << " arguments do not fit on the stack";
+    // Room for the handler, the caller and the call; none of these pushes allocates.
+    if (!lua_checkstack(L, 3)) {
+        LOG(ERROR) << "Gamemode function " << name << " was not called: the script stack is full";
         return 0;
     }
+    GamemodeCall call{name, arguments, argumentCount};
     const int base = lua_gettop(L);
     lua_pushcfunction(L, AddTraceback);
     lua_pushcfunction(L, CallGlobalByName);
-    lua_pushstring(L, name);
-    for (size_t i = 0; i < argumentCount; ++i) PushScriptValue(L, arguments[i]);
+    lua_pushlightuserdata(L, &call);
     int32_t result = 0;
-    if (lua_pcall(L, static_cast<int>(argumentCount) + 1, 1, base + 1) == LUA_OK) {
+    if (lua_pcall(L, 1, 1, base + 1) == LUA_OK) {
         result = ReadResultInteger(L, -1);
     } else {
         LOG(ERROR) << "Gamemode error in " << name << ": " << lua_tostring(L, -1);

@@ -150,6 +150,19 @@ TEST_F(CallbacksTest, UndefinedOrFailingCallbacksGiveZeroAndTheStateGoesOn) {
     EXPECT_NE(LogText().find("spawn broke for 2"), std::string::npos);
 }
 
+TEST_F(CallbacksTest, FailingFinalizerDoesNotEndTheServer) {
+    SetDebug(false);
+    // The collector runs a step at nearly every allocation, so the finalizer runs inside a callback.
+    ASSERT_EQ(RunLua("collectgarbage('setpause', 0)\n"
+                     "collectgarbage('setstepmul', 1000)\n"
+                     "setmetatable({}, {__gc = function() error('finalizer broke') end})\n"
+                     "function OnPlayerMessage(playerid, text) return 1 end"),
+              "");
+    for (int i = 0; i < 200; ++i) OnPlayerMessage(scriptState, 0, std::string(100, 'm').c_str());
+    EXPECT_NE(LogText().find("finalizer broke"), std::string::npos);
+    EXPECT_EQ(lua_gettop(scriptState), 0);
+}
+
 // A script function that drops a player runs a callback while the gamemode is inside it.
 int DropProbe(lua_State* L) {
     const int n = BeginScriptCall(L, "DropProbe");
