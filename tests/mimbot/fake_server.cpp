@@ -1,6 +1,5 @@
 #include "fake_server.h"
 
-#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -18,16 +17,6 @@ void OnPlayerConnect(BitStream* payload, net::Packet*) {
     if (ReadRpcPayload(*payload, call)) playerConnects.push_back(call.player);
 }
 
-bool PollUntil(FakeServer& server, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        server.Poll();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
 }  // namespace
 
 FakeServer::FakeServer(std::string password, unsigned maxConnections) {
@@ -42,6 +31,24 @@ FakeServer::FakeServer(std::string password, unsigned maxConnections) {
 }
 
 FakeServer::~FakeServer() = default;
+
+void FakeServer::OfferClientPlugins(const std::string& applicationDirectory) {
+    peer_.AttachPlugin(&fileListTransfer_);
+    peer_.AttachPlugin(&directoryDeltaTransfer_);
+    directoryDeltaTransfer_.SetFileListTransferPlugin(&fileListTransfer_);
+    directoryDeltaTransfer_.SetApplicationDirectory(applicationDirectory);
+    directoryDeltaTransfer_.AddUploadsFromSubdirectory("clientplugins");
+}
+
+bool FakeServer::PollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        Poll();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+}
 
 const std::vector<int32_t>& FakeServer::PlayerConnects() const { return playerConnects; }
 
@@ -67,15 +74,15 @@ void FakeServer::Poll() {
 }
 
 bool FakeServer::WaitForClient(std::chrono::milliseconds timeout) {
-    return PollUntil(*this, [this] { return client_.has_value(); }, timeout);
+    return PollUntil([this] { return client_.has_value(); }, timeout);
 }
 
 bool FakeServer::WaitForJoins(size_t count, std::chrono::milliseconds timeout) {
-    return PollUntil(*this, [&] { return joins_.size() >= count; }, timeout);
+    return PollUntil([&] { return joins_.size() >= count; }, timeout);
 }
 
 bool FakeServer::WaitForPlayerConnect(std::chrono::milliseconds timeout) {
-    return PollUntil(*this, [] { return !playerConnects.empty(); }, timeout);
+    return PollUntil([] { return !playerConnects.empty(); }, timeout);
 }
 
 void FakeServer::SendBytes(const std::vector<uint8_t>& bytes) {

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "net/file_transfer.h"
 #include "net/peer.h"
 #include "net/rpc.h"
 #include "protocol.h"
@@ -32,6 +34,8 @@ public:
 
     uint16_t Port() const { return peer_.GetMyBoundAddress().port; }
     net::Peer& Peer() { return peer_; }
+    // Offers every file below applicationDirectory/clientplugins, as the server does.
+    void OfferClientPlugins(const std::string& applicationDirectory);
     // Join requests get a JoinReply with this id; none when unset.
     void AnswerJoinsWith(std::optional<int32_t> playerId) { answerId_ = playerId; }
 
@@ -40,6 +44,8 @@ public:
     bool WaitForClient(std::chrono::milliseconds timeout = 5s);
     bool WaitForJoins(size_t count, std::chrono::milliseconds timeout = 5s);
     bool WaitForPlayerConnect(std::chrono::milliseconds timeout = 5s);
+    // Polls (serving downloads meanwhile) until the condition holds; false after the timeout.
+    bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
 
     void SendBytes(const std::vector<uint8_t>& bytes);
     void CloseClient();
@@ -49,6 +55,8 @@ public:
 
 private:
     net::Rpc rpc_;
+    net::FileListTransfer fileListTransfer_;
+    net::DirectoryDeltaTransfer directoryDeltaTransfer_;
     net::Peer peer_;
     std::optional<int32_t> answerId_;
     std::optional<net::Guid> client_;

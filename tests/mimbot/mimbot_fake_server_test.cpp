@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
 #include <regex>
 #include <string>
 #include <thread>
@@ -68,6 +72,9 @@ TEST(MimbotWithFakeServer, RepeatsTheJoinRequestOnlyAfterMoreThanTenWholeSeconds
     EXPECT_GT(gap, 10s);
     EXPECT_LT(gap, 12500ms);
     EXPECT_TRUE(server.PlayerConnects().empty());
+    // Each join request comes with a new file request.
+    EXPECT_TRUE(bot.WaitForOutput("\nDownloading set 0\n")) << bot.Output();
+    EXPECT_TRUE(bot.WaitForOutput("\nDownloading set 1\n")) << bot.Output();
 }
 
 TEST(MimbotWithFakeServer, AClosedConnectionPrintsItsLineAndLeavesTheProgramIdle) {
@@ -180,6 +187,83 @@ TEST(MimbotWithFakeServer, ATakenClientPortIsReportedInOneLine) {
     EXPECT_EQ(bot.Output(), "\n127.0.0.1 joining with port: " + std::to_string(server.Port()) +
                                 "\nnot able to connect :(\n");
     EXPECT_TRUE(bot.IsRunning());
+}
+
+// A temporary folder that goes with the test.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "drovak-mimbot-offer-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+    void Write(const fs::path& relative, const std::string& contents) const {
+        fs::create_directories((path_ / relative).parent_path());
+        std::ofstream(path_ / relative, std::ios::binary) << contents;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+TEST(MimbotWithFakeServer, DownloadsTheOfferedFilesOnceAndPrintsTheirProgress) {
+    TemporaryFolder offer;
+    std::string big(100000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) % 251);
+    offer.Write("clientplugins/top.txt", "top level");
+    offer.Write("clientplugins/sub/deeper/big.bin", big);
+    FakeServer server;
+    server.OfferClientPlugins(offer.Path().string());
+    server.AnswerJoinsWith(2);
+
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni(MakeMimbotIni(server.Port(), "Loader"));
+    ASSERT_TRUE(bot.Start());
+    ASSERT_TRUE(server.PollUntil([&] { return bot.WaitForOutput("Download complete.\n", 0ms); }, 15s))
+        << bot.Output();
+    EXPECT_EQ(ReadWhole(bot.DownloadFolder() / "clientplugins/top.txt"), "top level");
+    EXPECT_EQ(ReadWhole(bot.DownloadFolder() / "clientplugins/sub/deeper/big.bin"), big);
+    const std::string output = bot.Output();
+    EXPECT_NE(output.find("\nDownloading set 0\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\n0 (25%) 1/2 clientplugins/sub/deeper/big.bin 100000b / 100009b\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\n0. (100%) 1/2 clientplugins/sub/deeper/big.bin 100000b / 100009b\n"
+                          "0. (100%) 2/2 clientplugins/top.txt 9b / 100009b\nDownload complete.\n"),
+              std::string::npos)
+        << output;
+
+    // A second run finds everything in place: the set carries no file.
+    bot.Kill();
+    const auto bigWritten = fs::last_write_time(bot.DownloadFolder() / "clientplugins/sub/deeper/big.bin");
+    ASSERT_TRUE(bot.Start());
+    ASSERT_TRUE(server.PollUntil([&] { return bot.WaitForOutput("Download complete.\n", 0ms); }, 15s))
+        << bot.Output();
+    EXPECT_NE(bot.Output().find("\nDownloading set 0\nDownload complete.\n"), std::string::npos) << bot.Output();
+    EXPECT_EQ(bot.Output().find("%)"), std::string::npos) << bot.Output();
+
+    // A file changed here is the only one sent again.
+    bot.Kill();
+    std::ofstream(bot.DownloadFolder() / "clientplugins/top.txt", std::ios::binary) << "stale";
+    ASSERT_TRUE(bot.Start());
+    ASSERT_TRUE(server.PollUntil([&] { return bot.WaitForOutput("Download complete.\n", 0ms); }, 15s))
+        << bot.Output();
+    EXPECT_NE(bot.Output().find("\n0. (100%) 1/1 clientplugins/top.txt 9b / 9b\nDownload complete.\n"),
+              std::string::npos)
+        << bot.Output();
+    EXPECT_EQ(ReadWhole(bot.DownloadFolder() / "clientplugins/top.txt"), "top level");
+    EXPECT_EQ(fs::last_write_time(bot.DownloadFolder() / "clientplugins/sub/deeper/big.bin"), bigWritten);
 }
 
 }  // namespace

@@ -43,7 +43,14 @@ void MimbotProcess::WriteIni(const std::string& contents) const {
 }
 
 bool MimbotProcess::Start(std::chrono::seconds lifetime) {
-    if (pid_ > 0) return false;
+    if (IsRunning()) return false;
+    if (reader_.joinable()) reader_.join();
+    {
+        std::lock_guard lock(mutex_);
+        output_.clear();
+        outputClosed_ = false;
+    }
+    exited_ = false;
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) return false;
     const std::string binary = binary_.string();

@@ -33,7 +33,8 @@ public:
     std::filesystem::path DownloadFolder() const { return root_ / "pls"; }
     void WriteIni(const std::string& contents) const;
 
-    // Starts the binary in WorkFolder(); it is killed after lifetime at the latest.
+    // Starts the binary in WorkFolder(); it is killed after lifetime at the latest. Once a run
+    // has ended, Start runs it again in the same folders with the output collected afresh.
     bool Start(std::chrono::seconds lifetime = 40s);
     // Waits until the output holds text at or after `from`; false on timeout or exit without it.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t from = 0);

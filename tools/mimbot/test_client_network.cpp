@@ -6,6 +6,7 @@
 
 #include "console_lines.h"
 #include "rpc_catalogue.h"
+#include "test_cb.h"
 
 RemotePlayerEntry RemotePlayerTable[kRemotePlayerCount];
 ClientConfig testClientConfig;
@@ -154,6 +155,26 @@ void ReadPlayerData(const net::Packet& packet) {
     entry.velocity[0] = sync.velocityX;
     entry.velocity[1] = sync.velocityY;
     entry.velocity[2] = sync.velocityZ;
+}
+
+void SetUpFileTransfer() {
+    TestClientNetwork& network = *testClientNetwork;
+    network.peer.AttachPlugin(&network.directoryDeltaTransfer);
+    network.peer.AttachPlugin(&network.fileListTransfer);
+    network.directoryDeltaTransfer.SetApplicationDirectory(kApplicationDirectory);
+    network.directoryDeltaTransfer.SetFileListTransferPlugin(&network.fileListTransfer);
+    serverAddress = net::UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+void RequestClientFiles() {
+    // The plug-in lists what the download folder already holds and sends those hashes along.
+    const uint16_t setId = testClientNetwork->directoryDeltaTransfer.DownloadFromSubdirectory(
+        "", kDownloadFolder, true, serverAddress, &testCallback, net::HIGH_PRIORITY, kOrderingChannel);
+    if (setId == net::FileListTransfer::kInvalidSetId) {
+        PrintLine("Download failed.  Host unreachable.");
+    } else {
+        PrintLine("Downloading set " + std::to_string(setId));
+    }
 }
 
 void SignalPlayerConnect(int32_t id) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "net/file_transfer.h"
 #include "net/peer.h"
 #include "net/rpc.h"
 #include "protocol.h"
@@ -15,9 +16,15 @@ inline constexpr unsigned kConnectAttemptIntervalMs = 500;
 // Peers compare the password over exactly this many bytes.
 inline constexpr int kPasswordLength = 10;
 inline constexpr std::time_t kJoinRequestIntervalSeconds = 10;
+inline constexpr char kApplicationDirectory[] = ".//";
+// Below the application directory: the folder beside the working folder.
+inline constexpr char kDownloadFolder[] = "..//pls";
 
 struct TestClientNetwork {
+    // The plug-ins come before the peer so that the peer goes first when the object is destroyed.
     net::Rpc rpc;  // no handlers: the test client only signals "PlayerConnect"
+    net::DirectoryDeltaTransfer directoryDeltaTransfer;
+    net::FileListTransfer fileListTransfer;
     net::Peer peer;
     net::Packet* packet = nullptr;
     bool connected = false;
@@ -56,7 +63,8 @@ void SignalPlayerConnect(int32_t id);
 void SendJoinRequest();
 // One pass of the main loop.
 void RunTestClientPass(std::time_t now);
-// Attaches the download plug-ins and sets the application directory.
+// Attaches the download plug-ins and sets the application directory; serverAddress is
+// unassigned afterwards.
 void SetUpFileTransfer();
-// Asks the server for its client files, for what "..//pls" does not hold yet.
+// Asks the server for every file it offers that the download folder lacks or holds otherwise.
 void RequestClientFiles();
