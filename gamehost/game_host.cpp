@@ -131,7 +131,10 @@ struct HostCallbacks {
         return host().mainModule_.protect(address, size, writable, oldProtection);
     }
 
-    static void sleep(uint32_t ms) { host().clock_.sleep(ms); }
+    static void sleep(uint32_t ms) {
+        host().clock_.sleep(ms);
+        host().applyDueModuleWrites();
+    }
 };
 
 namespace {
@@ -277,9 +280,22 @@ void GameHost::deliverDueInputs() {
     }
 }
 
+void GameHost::scheduleModuleWrite(uint64_t atMs, size_t offset, std::vector<uint8_t> bytes) {
+    timedModuleWrites_.emplace(atMs, std::make_pair(offset, std::move(bytes)));
+}
+
+void GameHost::applyDueModuleWrites() {
+    while (!timedModuleWrites_.empty() && timedModuleWrites_.begin()->first <= clock_.milliseconds()) {
+        const auto& [offset, bytes] = timedModuleWrites_.begin()->second;
+        mainModule_.write(offset, bytes);
+        timedModuleWrites_.erase(timedModuleWrites_.begin());
+    }
+}
+
 bool GameHost::runFrame() {
     if (ended()) return false;
     world_.beginFrame();
+    applyDueModuleWrites();
     deliverDueInputs();
     if (!ended()) runScriptPass();
     world_.endFrame();

@@ -71,6 +71,9 @@ public:
     // Default: the absolute path of the loaded library.
     void setOwnModulePath(std::optional<std::string> path);
     MainModule& mainModule() { return mainModule_; }
+    // Writes bytes into the main module once the clock reaches atMs, as the game's own start-up
+    // changes its code; applied when the plug-in sleeps and at the start of each frame.
+    void scheduleModuleWrite(uint64_t atMs, size_t offset, std::vector<uint8_t> bytes);
 
     // --- The script ---
     bool scriptRegistered() const { return scriptMain_ != nullptr; }
@@ -130,6 +133,7 @@ private:
     void stopScript();
     void runScriptPass();
     void deliverDueInputs();
+    void applyDueModuleWrites();
     template <typename Call>
     void runGuarded(Call call);
     void recordExit(uint32_t code);
@@ -157,6 +161,7 @@ private:
     std::vector<KeyboardHandler> keyboardHandlers_;
     std::set<uint32_t> heldKeys_;
     std::multimap<uint64_t, std::function<void()>> timedInputs_;
+    std::multimap<uint64_t, std::pair<size_t, std::vector<uint8_t>>> timedModuleWrites_;
 
     std::vector<double> passMicroseconds_;
     std::chrono::steady_clock::time_point nextFrameDue_;

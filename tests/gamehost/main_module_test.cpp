@@ -60,5 +60,19 @@ TEST_F(MainModuleTest, WritesOutsideTheImageAreIgnored) {
     EXPECT_EQ(module.read(module.size() - 2, 10).size(), 2u);
 }
 
+TEST_F(MainModuleTest, ScheduledWritesLandWhileThePlugInSleepsOrAtTheNextFrame) {
+    MainModule& module = host().mainModule();
+    host().scheduleModuleWrite(30, 0x100, {0xAB});
+    host().scheduleModuleWrite(100, 0x101, {0xCD});
+    platformSleep(20);
+    EXPECT_NE(module.data()[0x100], 0xAB);
+    platformSleep(10);
+    EXPECT_EQ(module.data()[0x100], 0xAB);
+    host().runFrames(5);  // frames at 30, 46, 62, 78, 94 ms
+    EXPECT_NE(module.data()[0x101], 0xCD);
+    host().runFrame();  // 110 ms
+    EXPECT_EQ(module.data()[0x101], 0xCD);
+}
+
 }  // namespace
 }  // namespace gamehost_test
