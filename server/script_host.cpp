@@ -79,6 +79,12 @@ const char* TraceNameOf(const char* scriptName) {
 
 bool IsArgument(lua_State* L, int position) { return position >= 1 && position <= lua_gettop(L); }
 
+// The error value on top of the stack; the handler makes it a text, Lua's own errors are texts.
+const char* ErrorText(lua_State* L) {
+    const char* text = lua_tostring(L, -1);
+    return text != nullptr ? text : "(no error message)";
+}
+
 // Message handler: turns the error value into text and adds the gamemode's stack.
 int AddTraceback(lua_State* L) {
     const char* message = lua_tostring(L, 1);
@@ -153,12 +159,12 @@ bool LoadGamemode(const char* path) {
     const int base = lua_gettop(L);
     bool ran = false;
     if (luaL_loadfilex(L, path, nullptr) != LUA_OK) {
-        LOG(ERROR) << "The gamemode could not be loaded: " << lua_tostring(L, -1);
+        LOG(ERROR) << "The gamemode could not be loaded: " << ErrorText(L);
     } else {
         lua_pushcfunction(L, AddTraceback);
         lua_insert(L, base + 1);
         if (lua_pcall(L, 0, LUA_MULTRET, base + 1) != LUA_OK) {
-            LOG(ERROR) << "The gamemode failed while starting: " << lua_tostring(L, -1);
+            LOG(ERROR) << "The gamemode failed while starting: " << ErrorText(L);
         } else {
             ran = true;
         }
@@ -190,7 +196,7 @@ int32_t CallGamemode(const char* name, const ScriptValue* arguments, size_t argu
     if (lua_pcall(L, 1, 1, base + 1) == LUA_OK) {
         result = ReadResultInteger(L, -1);
     } else {
-        LOG(ERROR) << "Gamemode error in " << name << ": " << lua_tostring(L, -1);
+        LOG(ERROR) << "Gamemode error in " << name << ": " << ErrorText(L);
     }
     lua_settop(L, base);
     return result;
