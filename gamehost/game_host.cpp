@@ -6,153 +6,21 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
 
-#include "host_interface.h"
+#include "host_callbacks.h"
 #include "keyboard.h"
 
 namespace gamehost {
 
+GameHost* GameHost::active_ = nullptr;
+
 namespace {
-
-GameHost* activeHost = nullptr;
-
-GameHost& host() { return *activeHost; }
-
-uint32_t copyText(const std::string& text, char* buffer, uint32_t size) {
-    if (!buffer || size == 0) return 0;
-    size_t count = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
-    return static_cast<uint32_t>(count);
-}
-
-std::string executablePath() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
-}
 
 // The navigation keys beside the main block come with the extended flag.
 bool extendedKey(uint32_t key) { return (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E; }
-
-}  // namespace
-
-// The functions the hook library forwards to; each finds the one active host.
-struct HostCallbacks {
-    static void scriptRegister(void*, ScriptMainFunction scriptMain) {
-        host().scriptMain_ = scriptMain;
-        host().finishedOutcome_.clear();
-    }
-
-    static void scriptUnregister(void*) {
-        if (host().script_ && host().script_->onScriptThread()) return;  // cannot stop itself
-        host().stopScript();
-        host().scriptMain_ = nullptr;
-    }
-
-    static void scriptWait(uint32_t ms) {
-        GameHost& h = host();
-        if (!h.script_ || !h.script_->onScriptThread()) return;  // only the script's own thread waits
-        h.scriptWakeMs_ = h.clock_.milliseconds() + ms;
-        h.script_->yield();
-    }
-
-    static void keyboardHandlerRegister(KeyboardHandler handler) { host().keyboardHandlers_.push_back(handler); }
-
-    static void keyboardHandlerUnregister(KeyboardHandler handler) {
-        auto& handlers = host().keyboardHandlers_;
-        std::erase(handlers, handler);
-    }
-
-    static void nativeInit(uint64_t hash) { host().natives_.init(hash); }
-    static void nativePush64(uint64_t value) { host().natives_.push(value); }
-    static uint64_t* nativeCall() { return host().natives_.call(); }
-
-    static uint32_t getOwnModulePath(void* module, char* buffer, uint32_t size) {
-        GameHost& h = host();
-        if (module == nullptr) return copyText(executablePath(), buffer, size);
-        if (module != h.library_ || !h.ownModulePath_) return 0;
-        return copyText(*h.ownModulePath_, buffer, size);
-    }
-
-    static bool getMainModuleInfo(ModuleInfo* info) {
-        if (host().mainModule_.infoFails || !info) return false;
-        *info = host().mainModule_.info();
-        return true;
-    }
-
-    static void messageBox(const char* text, const char* caption, uint32_t flags) {
-        GameHost& h = host();
-        MessageBoxRecord record{h.frame(), text ? text : "", caption ? caption : "", flags};
-        h.messageBoxes_.push_back(record);
-        if (h.onMessageBox) h.onMessageBox(record);
-    }
-
-    static void exitProcess(uint32_t code) {
-        host().recordExit(code);
-        throw ProcessExitSignal{code};
-    }
-
-    static bool allocConsole() {
-        host().consoleOpen = host().consoleAvailable;
-        return host().consoleOpen;
-    }
-
-    static void freeConsole() { host().consoleOpen = false; }
-    static void setConsoleTitle(const char* title) { host().consoleTitle = title ? title : ""; }
-    static uint32_t getTickCount() { return host().clock_.tickCount(); }
-    static uint64_t getMilliseconds() { return host().clock_.milliseconds(); }
-    static int64_t getWallClockSeconds() { return host().clock_.wallClockSeconds(); }
-
-    static void getLocalTime(int* hour, int* minute, int* second) {
-        LocalTime now = host().clock_.localTime();
-        if (hour) *hour = now.hour;
-        if (minute) *minute = now.minute;
-        if (second) *second = now.second;
-    }
-
-    static int16_t getAsyncKeyState(int virtualKey) {
-        return host().keyHeld(static_cast<uint32_t>(virtualKey)) ? static_cast<int16_t>(0x8000) : 0;
-    }
-
-    static int keyToText(uint32_t virtualKey, uint8_t, bool shift, char* buffer, int size) {
-        char character = characterOf(virtualKey, shift);
-        if (character == 0 || !buffer || size < 1) return 0;
-        buffer[0] = character;
-        if (size > 1) buffer[1] = '\0';
-        return 1;
-    }
-
-    static bool protect(void* address, size_t size, bool writable, uint32_t* oldProtection) {
-        return host().mainModule_.protect(address, size, writable, oldProtection);
-    }
-
-    static void sleep(uint32_t ms) {
-        host().clock_.sleep(ms);
-        host().applyDueModuleWrites();
-    }
-};
-
-namespace {
-
-const HostServices hostServices = {
-    HostCallbacks::scriptRegister,    HostCallbacks::scriptUnregister,
-    HostCallbacks::scriptWait,        HostCallbacks::keyboardHandlerRegister,
-    HostCallbacks::keyboardHandlerUnregister,
-    HostCallbacks::nativeInit,        HostCallbacks::nativePush64,
-    HostCallbacks::nativeCall,        HostCallbacks::getOwnModulePath,
-    HostCallbacks::getMainModuleInfo, HostCallbacks::messageBox,
-    HostCallbacks::exitProcess,       HostCallbacks::allocConsole,
-    HostCallbacks::freeConsole,       HostCallbacks::setConsoleTitle,
-    HostCallbacks::getTickCount,      HostCallbacks::getMilliseconds,
-    HostCallbacks::getWallClockSeconds, HostCallbacks::getLocalTime,
-    HostCallbacks::getAsyncKeyState,  HostCallbacks::keyToText,
-    HostCallbacks::protect,           HostCallbacks::sleep,
-};
 
 int64_t presentTime() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -164,15 +32,15 @@ GameHost::GameHost(HostOptions options)
              options_.wallClockStart != 0 ? options_.wallClockStart : presentTime()),
       natives_(world_),
       nextFrameDue_(std::chrono::steady_clock::now()) {
-    if (activeHost) throw std::logic_error("only one game host may exist at a time");
+    if (active_) throw std::logic_error("only one game host may exist at a time");
     if (!options_.workingDirectory.empty()) {
         char current[PATH_MAX];
         if (getcwd(current, sizeof current)) previousDirectory_ = current;
         if (chdir(options_.workingDirectory.c_str()) != 0)
             throw std::runtime_error("cannot enter the working directory " + options_.workingDirectory);
     }
-    activeHost = this;
-    hookInstallHost(&hostServices);
+    active_ = this;
+    hookInstallHost(&hostServices());
 }
 
 GameHost::~GameHost() {
@@ -181,7 +49,7 @@ GameHost::~GameHost() {
     else
         stopScript();
     hookInstallHost(nullptr);
-    activeHost = nullptr;
+    active_ = nullptr;
     // The library stays loaded: what it allocated stays reachable, and the leak checker stays quiet.
     if (!previousDirectory_.empty() && chdir(previousDirectory_.c_str()) != 0)
         std::perror("gamehost: cannot return to the previous folder");

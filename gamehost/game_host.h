@@ -128,6 +128,7 @@ public:
 
 private:
     friend struct HostCallbacks;
+    static GameHost* active_;
 
     void startScriptIfNeeded();
     void stopScript();
