@@ -61,6 +61,13 @@ ClientNetwork::ClientNetwork() : versionText(kProtocolVersion) {}
 
 void ClientNetwork::AttachRpcPlugin() { peer.AttachPlugin(&rpc); }
 
+void ClientNetwork::InitFileTransfer() {
+    peer.AttachPlugin(&fileListTransfer);
+    peer.AttachPlugin(&directoryDeltaTransfer);
+    directoryDeltaTransfer.SetApplicationDirectory(".//");
+    directoryDeltaTransfer.SetFileListTransferPlugin(&fileListTransfer);
+}
+
 bool ClientNetwork::Connect(const char* ip, const char* port, const char* clientport, const std::string& password) {
     if (ip == nullptr || port == nullptr || clientport == nullptr) return false;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "entity_tables.h"
+#include "net/file_transfer.h"
 #include "net/peer.h"
 #include "net/rpc.h"
 
@@ -24,6 +25,8 @@ public:
     ClientNetwork& operator=(const ClientNetwork&) = delete;
 
     void AttachRpcPlugin();
+    // Attaches the folder-download plug-ins; the plug-in itself asks for no download.
+    void InitFileTransfer();
     // Starts the peer and the connection attempt; false, with nothing changed, when an input is
     // missing or the attempt cannot start (the socket is taken, the address does not resolve).
     bool Connect(const char* ip, const char* port, const char* clientport, const std::string& password);
@@ -33,6 +36,8 @@ public:
     void ReceivePackets(LocalPlayer& player);
 
     net::Rpc rpc;
+    net::DirectoryDeltaTransfer directoryDeltaTransfer;
+    net::FileListTransfer fileListTransfer;
     net::Peer peer;
     std::string versionText;
     bool connected = false;

@@ -60,6 +60,7 @@ void PrepareSession(ClientSession& session) {
     std::printf("Username: %s\nUsing Steam: %d\n\n", config.username.c_str(), config.steam ? 1 : 0);
     std::fflush(stdout);
     session.network.AttachRpcPlugin();
+    session.network.InitFileTransfer();
     std::srand(platformGetTickCount());
     session.player.emplace(session.network.bounds);
 }

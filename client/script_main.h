@@ -14,7 +14,7 @@ struct ClientSession {
     std::optional<LocalPlayer> player;  // made just before the first pass
 };
 
-// Reads the configuration, prints it, attaches the named-call plug-in and takes the local ped.
+// Reads the configuration, prints it, attaches the network plug-ins and takes the local ped.
 void PrepareSession(ClientSession& session);
 // One pass of the loop, without the wait that ends it.
 void RunScriptPass(ClientSession& session);
