@@ -214,6 +214,55 @@ TEST_F(NativesTest, PlayerModelChangeReplacesTheLocalPed) {
     EXPECT_FLOAT_EQ(world().find(fresh)->position.x, 5.0f);
 }
 
+TEST_F(NativesTest, BlipOfAnEntityTakesItsNameFromTheTextCommand) {
+    int32_t blip = invokeInt(0x5CDE92C702A8FCE7, {intSlot(localPed())});
+    ASSERT_NE(blip, 0);
+    invoke(0xF9113A30DE5C6670, {pointerSlot("STRING")});
+    invoke(0x5F68520888E69014, {pointerSlot("~r~Error ~w~NoName")});
+    invoke(0xBC38B49BCB83BC9B, {intSlot(blip)});
+    const auto* record = world().find(blip, EntityKind::Blip);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "~r~Error ~w~NoName");
+    EXPECT_EQ(record->attachedTo, localPed());
+    EXPECT_EQ(invokeInt(0xA6DB27D19ECBB7DA, {intSlot(blip)}), 1);
+    EXPECT_EQ(invokeInt(0xA6DB27D19ECBB7DA, {intSlot(localPed())}), 0) << "a ped is no blip";
+    int32_t handle = blip;
+    invoke(0x86A652570E5F25DD, {pointerSlot(&handle)});
+    EXPECT_EQ(invokeInt(0xA6DB27D19ECBB7DA, {intSlot(blip)}), 0);
+}
+
+TEST_F(NativesTest, PickupObjectGoesWhenCollectedWhileThePickupStays) {
+    constexpr uint32_t model = 0x4001;
+    int32_t pickup = invokeInt(0x891804727E0A98B7, {738282662, floatSlot(1), floatSlot(2), floatSlot(3), floatSlot(0),
+                                                    floatSlot(0), floatSlot(90), 0, 0, 0, 0, model});
+    ASSERT_NE(pickup, 0);
+    EXPECT_EQ(world().find(pickup)->model, model);
+    EXPECT_FLOAT_EQ(world().find(pickup)->rotation.z, 90.0f);
+    EXPECT_EQ(invokeInt(0xD9EFB6DBF7DAAEA3, {intSlot(pickup)}), 1);
+    world().find(pickup)->collected = true;
+    EXPECT_EQ(invokeInt(0xD9EFB6DBF7DAAEA3, {intSlot(pickup)}), 0);
+    EXPECT_EQ(invokeInt(0xAFC1CA75AD4074D1, {intSlot(pickup)}), 1);
+    invoke(0x3288D8ACAECD2AB2, {intSlot(pickup)});
+    EXPECT_EQ(invokeInt(0xAFC1CA75AD4074D1, {intSlot(pickup)}), 0);
+}
+
+TEST_F(NativesTest, CheckpointKeepsItsPlaceTargetRadiusAndHeights) {
+    int32_t checkpoint = invokeInt(0x0134F0835AB6BFCB, {intSlot(2), floatSlot(1), floatSlot(2), floatSlot(3), floatSlot(4),
+                                                        floatSlot(5), floatSlot(6), floatSlot(7.5f), 255, 0, 0, 200, 0});
+    ASSERT_NE(checkpoint, 0);
+    invoke(0x2707AAE9D9297D89, {intSlot(checkpoint), floatSlot(5.0f), floatSlot(6.0f), floatSlot(8.0f)});
+    const auto* record = world().find(checkpoint, EntityKind::Checkpoint);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->checkpointType, 2);
+    EXPECT_FLOAT_EQ(record->position.z, 3.0f);
+    EXPECT_FLOAT_EQ(record->target.x, 4.0f);
+    EXPECT_FLOAT_EQ(record->heightA, 5.0f);
+    EXPECT_FLOAT_EQ(record->heightB, 6.0f);
+    EXPECT_FLOAT_EQ(record->radius, 8.0f);
+    invoke(0xF5ED37F54CD4D52E, {intSlot(checkpoint)});
+    EXPECT_EQ(world().find(checkpoint), nullptr);
+}
+
 TEST_F(NativesTest, AnswersReplaceTheHandler) {
     host().natives().setAnswer(ENTITY_EXISTS, 1);
     EXPECT_EQ(invokeInt(ENTITY_EXISTS, {intSlot(424242)}), 1);
