@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "callbacks.h"
+#include "client_file_upload.h"
 #include "clock.h"
 #include "console.h"
 #include "join.h"
@@ -46,6 +47,7 @@ void StartUp() {
     StartServerNetwork();  // a server whose peer did not start runs on without network
     serverNetwork->peer.AttachPlugin(&serverNetwork->rpc);
     RegisterServerRpcSlots();
+    clientFileUpload = new ClientFileUpload();
 
     CreateScriptState();
     RegisterScriptFunctions();

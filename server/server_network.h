@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bit_stream.h"
+#include "net/file_transfer.h"
 #include "net/peer.h"
 #include "net/rpc.h"
 #include "protocol.h"
@@ -17,6 +18,8 @@ struct ServerNetwork {
 
     // The plug-ins come before the peer so that the peer goes first when the object is destroyed.
     net::Rpc rpc;
+    net::DirectoryDeltaTransfer directoryTransfer;  // offers the client files
+    net::FileListTransfer fileTransfer;            // carries them
     net::Peer peer;
     net::Statistics statistics;  // last fetched by the console command "stat"
     net::Packet* packet = nullptr;  // the packet being handled; null between packets

@@ -51,6 +51,12 @@ protected:
         StartServerWithIni(test_support::MakeServerIni(port_, "fixture", extraDetails), gamemode);
     }
 
+    // A folder for the next start, to lay files into before it; the running server goes.
+    ServerProcess& NewServerFolder() {
+        server_ = std::make_unique<ServerProcess>(kServerBinary);
+        return *server_;
+    }
+
     // Announcing to the given master list, which the shared test settings keep off.
     void StartAnnouncingServer(uint16_t masterPort) {
         port_ = test_support::FindFreeUdpPort();
@@ -62,7 +68,7 @@ protected:
     }
 
     void StartServerWithIni(const std::string& ini, const std::string& gamemode) {
-        server_ = std::make_unique<ServerProcess>(kServerBinary);
+        if (!server_ || server_->IsRunning()) NewServerFolder();
         server_->WriteIni(ini);
         server_->WriteGamemode("fixture", gamemode);
         ASSERT_TRUE(server_->Start(60s));
@@ -351,6 +357,19 @@ end
     ASSERT_TRUE(ann->Calls()[second].As(b));
     EXPECT_EQ(b.hour * 60 + b.minute, (a.hour * 60 + a.minute + 1) % (24 * 60));
     EXPECT_EQ(b.second, 0);
+}
+
+TEST_F(ServerBinaryNet, TheNumberOfClientFilesOfferedIsPrinted) {
+    StartServer();
+    EXPECT_TRUE(server_->WaitForOutput("0 files for upload.\n")) << server_->Output();
+
+    ServerProcess& next = NewServerFolder();
+    next.WriteFile("clientplugins/first.asi", "one");
+    next.WriteFile("clientplugins/sub/second.dll", "two");
+    next.WriteFile("clientplugins/sub/deeper/third.txt", "");
+    next.WriteFile("elsewhere.txt", "not offered");
+    StartServer();
+    EXPECT_TRUE(server_->WaitForOutput("3 files for upload.\n")) << server_->Output();
 }
 
 std::string Announcement(uint16_t serverPort, uint16_t masterPort, int players) {
