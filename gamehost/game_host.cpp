@@ -211,17 +211,26 @@ void GameHost::sendKeyMessage(const KeyMessage& message) {
     }
 }
 
+bool GameHost::keyHeld(uint32_t key) const {
+    if (heldKeys_.count(key)) return true;
+    if (uint32_t generic = genericModifierOf(key); generic != 0)
+        return heldKeys_.count(generic) && sameModifierOf(generic) == key;
+    for (uint32_t held : heldKeys_)
+        if (key != 0 && genericModifierOf(held) == key) return true;
+    return false;
+}
+
 void GameHost::keyDown(uint32_t key) {
-    KeyMessage message{key, 1, scanCodeOf(key), extendedKey(key), keyHeld(0x12), keyHeld(key), false};
+    KeyMessage message{key, 1, scanCodeOf(key), extendedKey(key), keyHeld(KEY_ALT), keyHeld(key), false};
     sendKeyMessage(message);
 }
 
 void GameHost::keyRepeat(uint32_t key, uint16_t repeats) {
-    sendKeyMessage({key, repeats, scanCodeOf(key), extendedKey(key), keyHeld(0x12), true, false});
+    sendKeyMessage({key, repeats, scanCodeOf(key), extendedKey(key), keyHeld(KEY_ALT), true, false});
 }
 
 void GameHost::keyUp(uint32_t key) {
-    sendKeyMessage({key, 1, scanCodeOf(key), extendedKey(key), keyHeld(0x12), true, true});
+    sendKeyMessage({key, 1, scanCodeOf(key), extendedKey(key), keyHeld(KEY_ALT), true, true});
 }
 
 void GameHost::pressKey(uint32_t key, int framesHeld) {

@@ -99,7 +99,9 @@ public:
     void keyRepeat(uint32_t key, uint16_t repeats = 1);
     void keyUp(uint32_t key);
     void sendKeyMessage(const KeyMessage& message);
-    bool keyHeld(uint32_t key) const { return heldKeys_.count(key) != 0; }
+    // A modifier counts under its own code and under its left and right codes, as the system's
+    // key state does: Shift (0x10) is held while 0x10, 0xA0 or 0xA1 is down, and 0xA0 while 0x10 is.
+    bool keyHeld(uint32_t key) const;
     // Down and up with as many frames between them (0: none).
     void pressKey(uint32_t key, int framesHeld = 0);
     // Types a text as the key presses (with shift) of a US keyboard; characters no key types are skipped.

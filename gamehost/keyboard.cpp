@@ -56,6 +56,23 @@ std::string upper(std::string text) {
 
 }  // namespace
 
+namespace {
+// Shift, Control and Alt: the generic code, then the left and the right one.
+constexpr uint32_t modifiers[3][3] = {{0x10, 0xA0, 0xA1}, {0x11, 0xA2, 0xA3}, {0x12, 0xA4, 0xA5}};
+}  // namespace
+
+uint32_t sameModifierOf(uint32_t virtualKey) {
+    for (const auto& modifier : modifiers)
+        if (modifier[0] == virtualKey) return modifier[1];
+    return 0;
+}
+
+uint32_t genericModifierOf(uint32_t virtualKey) {
+    for (const auto& modifier : modifiers)
+        if (modifier[1] == virtualKey || modifier[2] == virtualKey) return modifier[0];
+    return 0;
+}
+
 std::optional<uint32_t> keyFromName(const std::string& name) {
     std::string wanted = upper(name);
     if (wanted.size() == 1 && (std::isalnum(static_cast<unsigned char>(wanted[0])))) return static_cast<uint32_t>(wanted[0]);

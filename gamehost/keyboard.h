@@ -11,6 +11,12 @@ namespace gamehost {
 constexpr uint32_t KEY_SHIFT = 0x10;
 constexpr uint32_t KEY_LEFT_SHIFT = 0xA0;
 constexpr uint32_t KEY_RIGHT_SHIFT = 0xA1;
+constexpr uint32_t KEY_ALT = 0x12;
+
+// The key the generic code of a modifier stands for (left Shift for Shift), or the generic code
+// of a left or right modifier; 0 for other keys.
+uint32_t sameModifierOf(uint32_t virtualKey);
+uint32_t genericModifierOf(uint32_t virtualKey);
 
 // "F8", "G", "ENTER", "PAGEUP", "0x77" ...; case does not matter.
 std::optional<uint32_t> keyFromName(const std::string& name);

@@ -70,6 +70,23 @@ TEST_F(KeyboardTest, AsyncKeyStateHasBitFifteenWhileHeld) {
     EXPECT_EQ(platformGetAsyncKeyState(0x10), 0);
 }
 
+TEST_F(KeyboardTest, ModifiersCountUnderTheirGenericAndSidedCodes) {
+    struct Case {
+        uint32_t pressed;
+        uint32_t asked;
+        bool held;
+    };
+    for (const Case& c : {Case{0x10, 0x10, true}, Case{0x10, 0xA0, true}, Case{0x10, 0xA1, false},
+                          Case{0xA1, 0x10, true}, Case{0xA1, 0xA0, false}, Case{0xA4, 0x12, true},
+                          Case{0x11, 0xA2, true}, Case{'A', 0x10, false}}) {
+        host().keyDown(c.pressed);
+        EXPECT_EQ((platformGetAsyncKeyState(static_cast<int>(c.asked)) & 0x8000) != 0, c.held)
+            << std::hex << c.pressed << " asked as " << c.asked;
+        host().keyUp(c.pressed);
+        EXPECT_EQ(platformGetAsyncKeyState(static_cast<int>(c.asked)), 0);
+    }
+}
+
 TEST_F(KeyboardTest, PressRepeatAndReleaseCarryTheirFlagsAndScanCode) {
     host().keyDown('T');
     host().keyDown('T');  // held down: the second message says it was down before
