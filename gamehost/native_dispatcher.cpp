@@ -20,7 +20,6 @@ const NativeEntry* NativeDispatcher::entry(uint64_t hash) const {
 }
 
 uint64_t* NativeDispatcher::call() {
-    ++callCount_;
     const NativeEntry* native = entry(hash_);
     RecordedCall record;
     record.frame = world_.frame();

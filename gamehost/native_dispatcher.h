@@ -31,8 +31,6 @@ public:
 
     bool recording = true;
     const std::vector<RecordedCall>& calls() const { return calls_; }
-    void clearCalls() { calls_.clear(); }
-    size_t callCount() const { return callCount_; }
 
     const NativeEntry* entry(uint64_t hash) const;
 
@@ -46,7 +44,6 @@ private:
     std::vector<uint64_t> args_;
     alignas(16) uint64_t result_[RESULT_SLOTS] = {};
     std::vector<RecordedCall> calls_;
-    size_t callCount_ = 0;
 };
 
 }  // namespace gamehost

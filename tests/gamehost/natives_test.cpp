@@ -147,7 +147,9 @@ TEST_F(NativesTest, ModelsLoadAfterTheirFramesNeverOrNotAtAll) {
     EXPECT_TRUE(loaded(slow));
     host().runFrames(100);
     EXPECT_FALSE(loaded(never));
+    EXPECT_TRUE(world().modelState(never)->requested);
     EXPECT_FALSE(loaded(unknown));
+    EXPECT_FALSE(world().modelState(unknown)) << "a request for an unknown model leaves no trace";
 }
 
 TEST_F(NativesTest, EntitiesOfUnloadedModelsAreNotCreated) {
