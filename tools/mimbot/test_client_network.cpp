@@ -86,6 +86,13 @@ void HandlePacket(const net::Packet& packet) {
     }
 }
 
+void SendJoinRequest() {
+    BitStream message;
+    JoinRequest{testClientConfig.username, kProtocolVersion}.Write(message);
+    testClientNetwork->peer.Send(&message, JoinRequest::kSend.priority, JoinRequest::kSend.reliability,
+                                 kOrderingChannel, kServer, true);
+}
+
 }  // namespace
 
 bool ConnectToServer(const char* ip, const char* port, const char* clientport) {
@@ -184,12 +191,6 @@ void SignalPlayerConnect(int32_t id) {
                                   rpc::PlayerConnect::info.reliability, kOrderingChannel, kServer, true);
 }
 
-void SendJoinRequest() {
-    BitStream message;
-    JoinRequest{testClientConfig.username, kProtocolVersion}.Write(message);
-    testClientNetwork->peer.Send(&message, JoinRequest::kSend.priority, JoinRequest::kSend.reliability,
-                                 kOrderingChannel, kServer, true);
-}
 
 void RunTestClientPass(std::time_t now) {
     TestClientNetwork& network = *testClientNetwork;

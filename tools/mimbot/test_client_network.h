@@ -60,7 +60,6 @@ void ReceivePackets();
 // Stores one relayed on-foot state; a player id outside the table is ignored.
 void ReadPlayerData(const net::Packet& packet);
 void SignalPlayerConnect(int32_t id);
-void SendJoinRequest();
 // One pass of the main loop.
 void RunTestClientPass(std::time_t now);
 // Attaches the download plug-ins and sets the application directory; serverAddress is
