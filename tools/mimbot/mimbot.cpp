@@ -24,7 +24,7 @@ int main() {
 
     for (;;) {
         RunTestClientPass(std::time(nullptr));
-        // The shortest pause there is: the loop stays responsive without holding a core.
+        // A millisecond keeps the loop responsive without holding a whole core.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
