@@ -133,6 +133,26 @@ TEST(ServerBinary, LinesThatOnlyLookLikeQuitDoNotEndTheServer) {
     EXPECT_TRUE(server.IsRunning());
 }
 
+// Start-up order: the client files are offered after the network starts and before the
+// gamemode runs.
+TEST(ServerBinary, OffersTheClientFilesBeforeTheGamemodeStarts) {
+    ServerProcess server(kServerBinary);
+    server.WriteIni(OfflineIni());
+    server.WriteFile("clientplugins/first.lua", "-- one\n");
+    server.WriteFile("clientplugins/sub/second.dat", "two");
+    server.WriteGamemode("test", "print('main chunk') function OnGameModeInit() print('init done') end\n");
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput("[INFO] init done\n")) << server.Output();
+    const std::string output = server.Output();
+    const size_t starting = output.find("Starting server.\n");
+    const size_t offered = output.find("\n2 files for upload.\n");
+    const size_t mainChunk = output.find("[INFO] main chunk\n");
+    ASSERT_NE(offered, std::string::npos) << output;
+    EXPECT_LT(starting, offered);
+    EXPECT_LT(offered, mainChunk);
+    EXPECT_LT(mainChunk, output.find("[INFO] init done\n"));
+}
+
 TEST(ServerBinary, RunsOnDefaultsWithoutAnIniFile) {
     ServerProcess server(kServerBinary);
     ASSERT_TRUE(server.Start());
