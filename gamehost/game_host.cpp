@@ -79,7 +79,7 @@ bool GameHost::loadPlugin(const std::string& path) {
         loadError_ = error ? error : "cannot open " + path;
         return false;
     }
-    entry_ = reinterpret_cast<bool (*)(void*, uint32_t, void*)>(dlsym(library_, PLUGIN_ENTRY_NAME));
+    entry_ = reinterpret_cast<PluginEntry>(dlsym(library_, PLUGIN_ENTRY_NAME));
     if (!entry_) {
         loadError_ = path + " exports no " PLUGIN_ENTRY_NAME;
         return false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game_clock.h"
+#include "host_interface.h"
 #include "main_module.h"
 #include "native_dispatcher.h"
 #include "script_hook.h"
@@ -149,7 +150,7 @@ private:
     MainModule mainModule_;
 
     void* library_ = nullptr;
-    bool (*entry_)(void*, uint32_t, void*) = nullptr;
+    PluginEntry entry_ = nullptr;
     bool attached_ = false;
     bool attachResult_ = false;
     std::string loadError_;
