@@ -114,15 +114,8 @@ void ClientNetwork::EndAttempt(LocalPlayer& player) {
 }
 
 void ClientNetwork::ReadJoinReply(const net::Packet& packet, LocalPlayer& player) {
-    JoinReply reply;
-    reply.playerId = localPlayerId;
-    reply.hour = hour;
-    reply.minute = minute;
-    reply.clockFrozen = clockFrozen;
-    reply.weather = weather;
-    reply.day = day;
-    reply.month = month;
-    reply.year = year;
+    // A field the reply does not hold keeps the value of the previous reply.
+    JoinReply reply{localPlayerId, hour, minute, clockFrozen, weather, day, month, year};
     BitStream in = PayloadReader(packet.data, packet.length);
     reply.Read(in);
     localPlayerId = reply.playerId;
@@ -176,7 +169,7 @@ void ClientNetwork::ReceivePackets(LocalPlayer& player) {
         } else if (id == ID_PLAYER_JOIN) {
             ReadJoinReply(*packet, player);
         } else if (id == ID_PLAYER_SYNC || id == ID_VEHICLE_SYNC || id == ID_PLAYER_LEFT) {
-            // Other players and their vehicles are not shown by this client yet.
+            // This client does not show other players or their vehicles; their states are dropped.
         } else {
             ShowNotification(PacketNotificationText(*packet).c_str());
         }

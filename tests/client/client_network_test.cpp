@@ -214,6 +214,25 @@ TEST_F(ClientNetworkTest, TheServerClosingBeforeTheJoinEndsTheAttempt) {
     EXPECT_EQ(chat.back(), " ");
 }
 
+TEST_F(ClientNetworkTest, TheServerClosingAfterTheJoinLeavesTheServer) {
+    ConnectAndAccept();
+    SendJoinReply(6);
+    ASSERT_TRUE(PumpUntil([&] { return network_.joined; }));
+    player_.lastJoinRequestTime = 50;
+    network_.bounds.vehicleMark = 30;
+    ChatBox::Clear();
+    server_.CloseConnection(clientGuid_, true);
+    ASSERT_TRUE(PumpUntil([&] { return !network_.active; }));
+    EXPECT_FALSE(network_.connected || network_.joined);
+    EXPECT_EQ(player_.lastJoinRequestTime, 0);
+    EXPECT_EQ(network_.bounds.vehicleMark, 1);
+    // One blank line from leaving, one after the message.
+    EXPECT_EQ(ChatTexts(), (std::vector<std::string>{" ", "~c~Connection: Server has closed the connection.", " "}));
+
+    // F8 works again.
+    ConnectAndAccept();
+}
+
 TEST_F(ClientNetworkTest, AWrongPasswordEndsTheAttemptWithANotification) {
     const std::string port = std::to_string(port_);
     ASSERT_TRUE(network_.Connect("127.0.0.1", port.c_str(), "0", "wrong_pass"));
