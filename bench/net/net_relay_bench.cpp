@@ -32,6 +32,7 @@ constexpr uint8_t kUpdateId = 136;
 constexpr uint8_t kEndId = 200;
 constexpr size_t kUpdateBytes = 106;
 constexpr auto kRunTime = 3s;
+constexpr auto kPassTime = 15ms;
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -133,7 +134,8 @@ Outcome RunScenario(const char* program, int receivers, double rate) {
         }
         inSend += Clock::now() - before;
         while (net::Packet* packet = server.Receive()) server.DeallocatePacket(packet);
-        if (rate > 0) std::this_thread::sleep_for(1ms);
+        // The server's main loop relays in bursts, one pass every 15 ms.
+        if (rate > 0) std::this_thread::sleep_for(kPassTime);
     }
     outcome.sendWall = Seconds(Clock::now() - start);
     double senderCpu = CpuSeconds() - cpuStart;
@@ -175,8 +177,9 @@ int main(int argc, char** argv) {
         Report(receivers == 1 ? "1 to 1" : "1 to many", receivers, rate, RunScenario(argv[0], receivers, rate));
         return 0;
     }
-    std::printf("106-byte UNRELIABLE_SEQUENCED updates on loopback, %lld s per line; rate = updates/s sent\n",
-                static_cast<long long>(kRunTime.count()));
+    std::printf("106-byte UNRELIABLE_SEQUENCED updates on loopback, %lld s per line, sent in bursts every %lld ms;"
+                " rate = updates/s, each to every receiver\n",
+                static_cast<long long>(kRunTime.count()), static_cast<long long>(kPassTime.count()));
     for (double rate : {10000.0, 100000.0, 200000.0, 400000.0}) Report("1 to 1", 1, rate, RunScenario(argv[0], 1, rate));
     // 100 players at 60 updates/s each make 6000 relayed updates/s, each to 99 others.
     for (double rate : {6000.0, 9000.0, 12000.0}) Report("1 to 99", 99, rate, RunScenario(argv[0], 99, rate));
