@@ -41,7 +41,7 @@ void FillPendingInput(bool wait) {
 }
 
 // Like fgets: up to and including the line break, at most bufferSize - 1 characters; the last
-// unterminated piece once the input has ended.
+// unterminated rest once the input has ended.
 bool TakePendingLine(char* buffer, size_t bufferSize) {
     if (bufferSize < 2) return false;
     const size_t limit = bufferSize - 1;

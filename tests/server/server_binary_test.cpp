@@ -102,7 +102,7 @@ TEST(ServerBinary, QuitCallsOnGameModeExitAndEndsTheProcessWithCodeZero) {
 }
 
 // The loop goes on while no whole line has been typed: timers keep firing, and a line that
-// arrives in pieces counts once it is complete.
+// arrives in parts counts once it is complete.
 TEST(ServerBinary, ConsoleNeverHoldsTheLoopBeforeALineIsComplete) {
     ServerProcess server(kServerBinary);
     server.WriteIni(OfflineIni());

@@ -46,7 +46,7 @@ public:
     bool Start(std::chrono::seconds lifetime = 60s);
     // Writes the line and a line break to the server's standard input.
     bool SendLine(const std::string& line) { return SendText(line + "\n"); }
-    // Writes the text as it is (a piece of a line, for example).
+    // Writes the text as it is (the start of a line, for example).
     bool SendText(const std::string& text);
     // Closes the server's standard input (end of input).
     void CloseInput();
