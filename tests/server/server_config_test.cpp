@@ -54,17 +54,19 @@ TEST_F(ServerConfigTest, MissingFileGivesEveryDefault) {
     EXPECT_EQ(config.masterip, "");
     EXPECT_EQ(config.masterport, 7000);
     EXPECT_EQ(config.masterkey, "Qm3TzW8pHb2NxV5c");
+    EXPECT_EQ(config.bindip, "");
 }
 
 TEST_F(ServerConfigTest, ReadsEveryKeyFromItsSection) {
     const ServerConfig config = Read(
-        "[Connection]\nport=2322\npassword=abcdefghij\n"
+        "[Connection]\nport=2322\npassword=abcdefghij\nbindip=127.0.0.1\n"
         "[Scripts]\ngamemode=race\ndebug=true\n"
         "[Details]\nservername=My Server & Co\nannounce=False\nmaxplayers=16\nhour=30\nmin=45\n"
         "timescale=1.5\nfreeze=True\nweather=RAIN\nmasterip=master.example\nmasterport=7100\n"
         "masterkey=ABCDEFGH12345678\n");
     EXPECT_EQ(config.port, "2322");
     EXPECT_EQ(config.password, "abcdefghij");
+    EXPECT_EQ(config.bindip, "127.0.0.1");
     EXPECT_EQ(config.gamemode, "race");
     EXPECT_TRUE(config.debug);
     EXPECT_EQ(config.servername, "My Server & Co");
