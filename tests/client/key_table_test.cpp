@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_game.h"
+#include "keyboard_queue.h"
 
 namespace {
 
@@ -59,6 +60,20 @@ TEST_F(KeyTable, KeysFrom255OnAreNeverRecorded) {
     Release(254);
     ApplyQueuedKeyMessages();
     EXPECT_TRUE(IsKeyJustReleased(254, true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyboardQueueCapacity, APassThatFallsBehindLosesTheOldestMessages) {
+    KeyboardQueue queue;
+    for (uint32_t key = 0; key < KeyboardQueue::kCapacity + 44; ++key) queue.Push({.key = key});
+    const std::vector<KeyboardMessage> taken = queue.TakeAll();
+    ASSERT_EQ(taken.size(), KeyboardQueue::kCapacity);
+    EXPECT_EQ(taken.front().key, 44u);
+    EXPECT_EQ(taken.back().key, KeyboardQueue::kCapacity + 43);
+    EXPECT_TRUE(queue.TakeAll().empty());
 }
 
 }  // namespace

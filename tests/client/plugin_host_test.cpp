@@ -227,7 +227,7 @@ TEST_F(PluginInHost, TheJoinRequestRepeatsAfterMoreThanTenSecondsWithoutAnAnswer
     EXPECT_LT(secondSentMs - firstSentMs, 12500u);
 }
 
-TEST_F(PluginInHost, F9BeforeTheJoinAndF8WhileConnectingDoNothing) {
+TEST_F(PluginInHost, F8AndF9DoNothingWhileConnectedButNotJoined) {
     SilentServer server;
     ASSERT_TRUE(server.Started());
     folder_.Write("Drovak.ini", ClientIni(server.Port()));
