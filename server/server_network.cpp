@@ -194,20 +194,20 @@ void StoreVehicleSync(const VehicleSyncData& sync, Vehicle& vehicle) {
     vehicle.driverId = sync.driverId;
 }
 
-// The first field of a sync message, read without moving the caller's stream.
-bool PeekInt32(const BitStream& in, int32_t& value) {
-    BitStream copy = in;
-    return copy.ReadInt32(value);
+// The first field of a message, which names the record the rest is read into.
+bool ReadFirstInt32(const net::Packet& packet, int32_t& value) {
+    BitStream in = PayloadReader(packet.data, packet.length);
+    return in.ReadInt32(value);
 }
 
 void HandlePlayerSync(const net::Packet& packet) {
-    BitStream in = PayloadReader(packet.data, packet.length);
     int32_t playerId = -1;
-    if (!PeekInt32(in, playerId) || FindJoinedPlayerOfConnection(playerId, packet.guid) < 0) return;
+    if (!ReadFirstInt32(packet, playerId) || FindJoinedPlayerOfConnection(playerId, packet.guid) < 0) return;
     Player& player = playerPool[playerId];
 
     // Fields the packet cannot hold keep the stored values.
     PlayerSyncData sync = PlayerSyncFromRecord(player, playerId);
+    BitStream in = PayloadReader(packet.data, packet.length);
     sync.Read(in);
     if (!IsVehicleIdOrFoot(sync.vehicleId) || !IsSeatInRange(sync.seat)) return;
 
@@ -233,12 +233,12 @@ void HandlePlayerSync(const net::Packet& packet) {
 }
 
 void HandleVehicleSync(const net::Packet& packet) {
-    BitStream in = PayloadReader(packet.data, packet.length);
     int32_t vehicleId = -1;
-    if (!PeekInt32(in, vehicleId) || !IsIdInUse(vehiclePool, vehicleId, kMaxVehicles)) return;
+    if (!ReadFirstInt32(packet, vehicleId) || !IsIdInUse(vehiclePool, vehicleId, kMaxVehicles)) return;
     Vehicle& vehicle = vehiclePool[vehicleId];
 
     VehicleSyncData sync = VehicleSyncFromRecord(vehicle, vehicleId);
+    BitStream in = PayloadReader(packet.data, packet.length);
     sync.Read(in, VehicleSyncForm::kClient);
     const int32_t driverId = FindJoinedPlayerOfConnection(sync.driverId, packet.guid);
     // Only the player whose own state puts him in this vehicle may drive it.
@@ -297,6 +297,51 @@ void HandleUnknownPacket(const net::Packet& packet) {
     }
     std::printf("Dropped unknown packet %u from %s: %s\n", serverNetwork->packetId,
                 packet.systemAddress.ToString().c_str(), shown.c_str());
+}
+
+void HandleServerPacket(net::Packet& packet) {
+    ServerNetwork& network = *serverNetwork;
+    network.packetId = GetPacketIdentifier(&packet);
+    const auto address = [&packet] { return packet.systemAddress.ToString(); };
+    switch (network.packetId) {
+        case net::ID_CONNECTED_PING:
+        case net::ID_UNCONNECTED_PING:
+            std::printf("Ping from %s\n", address().c_str());
+            break;
+        case net::ID_NEW_INCOMING_CONNECTION:
+            std::printf("Incoming connection (IP|PORT: %s - GUID: %s)\n", address().c_str(),
+                        packet.guid.ToString().c_str());
+            network.lastIncoming = packet.systemAddress;
+            ++connectionCount;
+            AnnounceToMasterList();
+            break;
+        case net::ID_DISCONNECTION_NOTIFICATION:
+            std::printf("ID_DISCONNECTION_NOTIFICATION from %s\n", address().c_str());
+            HandleDisconnection(packet, DISCONNECT_CLOSED);
+            break;
+        case net::ID_CONNECTION_LOST:
+            std::printf("ID_CONNECTION_LOST from %s\n", address().c_str());
+            HandleDisconnection(packet, DISCONNECT_LOST);
+            break;
+        case net::ID_INCOMPATIBLE_PROTOCOL_VERSION:
+            std::printf("ID_INCOMPATIBLE_PROTOCOL_VERSION\n");
+            break;
+        case ID_PLAYER_JOIN:
+            HandlePlayerJoin(packet);
+            break;
+        case ID_PLAYER_SYNC:
+            HandlePlayerSync(packet);
+            break;
+        case ID_VEHICLE_SYNC:
+            HandleVehicleSync(packet);
+            break;
+        case ID_CHAT_MESSAGE:
+            HandleChat(packet);
+            break;
+        default:
+            HandleUnknownPacket(packet);
+            break;
+    }
 }
 
 }  // namespace
@@ -374,51 +419,6 @@ void ReceiveServerPackets() {
         HandleServerPacket(*network.packet);
         network.peer.DeallocatePacket(network.packet);
         network.packet = nullptr;
-    }
-}
-
-void HandleServerPacket(net::Packet& packet) {
-    ServerNetwork& network = *serverNetwork;
-    network.packetId = GetPacketIdentifier(&packet);
-    const std::string address = packet.systemAddress.ToString();
-    switch (network.packetId) {
-        case net::ID_CONNECTED_PING:
-        case net::ID_UNCONNECTED_PING:
-            std::printf("Ping from %s\n", address.c_str());
-            break;
-        case net::ID_NEW_INCOMING_CONNECTION:
-            std::printf("Incoming connection (IP|PORT: %s - GUID: %s)\n", address.c_str(),
-                        packet.guid.ToString().c_str());
-            network.lastIncoming = packet.systemAddress;
-            ++connectionCount;
-            AnnounceToMasterList();
-            break;
-        case net::ID_DISCONNECTION_NOTIFICATION:
-            std::printf("ID_DISCONNECTION_NOTIFICATION from %s\n", address.c_str());
-            HandleDisconnection(packet, DISCONNECT_CLOSED);
-            break;
-        case net::ID_CONNECTION_LOST:
-            std::printf("ID_CONNECTION_LOST from %s\n", address.c_str());
-            HandleDisconnection(packet, DISCONNECT_LOST);
-            break;
-        case net::ID_INCOMPATIBLE_PROTOCOL_VERSION:
-            std::printf("ID_INCOMPATIBLE_PROTOCOL_VERSION\n");
-            break;
-        case ID_PLAYER_JOIN:
-            HandlePlayerJoin(packet);
-            break;
-        case ID_PLAYER_SYNC:
-            HandlePlayerSync(packet);
-            break;
-        case ID_VEHICLE_SYNC:
-            HandleVehicleSync(packet);
-            break;
-        case ID_CHAT_MESSAGE:
-            HandleChat(packet);
-            break;
-        default:
-            HandleUnknownPacket(packet);
-            break;
     }
 }
 

@@ -57,8 +57,6 @@ bool IsSeatInRange(int32_t seat);
 bool StartServerNetwork();
 // Waits 15 ms, then handles every waiting packet.
 void ReceiveServerPackets();
-// Handles one received packet; ReceiveServerPackets calls it for each.
-void HandleServerPacket(net::Packet& packet);
 // Kicks a player: OnPlayerDisconnect with reason 2, the connection closed and the player's
 // leaving carried out as for any other disconnection.
 void DropPlayer(int32_t playerId);

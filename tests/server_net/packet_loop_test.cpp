@@ -78,6 +78,27 @@ TEST_F(PacketLoop, StatesNamingSomeoneElseOrComingBeforeTheJoinAreDropped) {
     EXPECT_EQ(GamemodeLog().find("update"), std::string::npos);
 }
 
+TEST_F(PacketLoop, AShortStateChangesOnlyTheFieldsItHolds) {
+    auto ann = Attach();
+    auto bob = Attach();
+    const int32_t annId = JoinPlayer(*ann, "Ann");
+    JoinPlayer(*bob, "Bob");
+    ann->SendPlayerSync(MakePlayerSync(annId));
+    ASSERT_GE(bob->WaitForPacket(ID_PLAYER_SYNC), 0);
+
+    // Identifier, player id and pedType 9: the rest stays as stored.
+    const size_t from = bob->Packets().size();
+    ann->SendBytes({ID_PLAYER_SYNC, 0, 0, 0, static_cast<uint8_t>(annId), 0, 0, 0, 9, 0xFF});
+    const int relayed = bob->WaitForPacket(ID_PLAYER_SYNC, 5s, from);
+    ASSERT_GE(relayed, 0);
+    PlayerSyncData expected = MakePlayerSync(annId);
+    expected.pedType = 9;
+    expected.sentAt = 0;  // no record keeps a send time
+    EXPECT_EQ(bob->Packets()[relayed].bytes, Encoded(expected));
+    EXPECT_EQ(playerPool[annId].pedType, 9);
+    EXPECT_EQ(playerPool[annId].health, MakePlayerSync(annId).health);
+}
+
 TEST_F(PacketLoop, AChangeOfVehicleCallsTheEnterAndExitCallbacks) {
     auto ann = Attach();
     const int32_t annId = JoinPlayer(*ann, "Ann");
