@@ -111,6 +111,7 @@ struct Connection {
     ConnectionState state = ConnectionState::kConnecting;
     bool outgoing = false;
     bool closing = false;  // closed by the application: no later event is reported
+    bool disconnecting = false;  // the close reached ENet (service thread)
     Clock::time_point deadline;
     uint32_t timeoutMs = kDefaultTimeoutMs;
     std::string password;  // sent in the hello, then forgotten
@@ -344,6 +345,7 @@ struct Peer::Impl {
         } else if (command.notify && c->state == ConnectionState::kEstablished) {
             // What was queued for the connection leaves before the notification.
             enet_peer_disconnect_later(c->enetPeer, kGoodbyeData);
+            c->disconnecting = true;
             c->deadline = Clock::now() + milliseconds(c->timeoutMs);
         } else {
             enet_peer_reset(c->enetPeer);
@@ -482,8 +484,9 @@ struct Peer::Impl {
 
     void CheckDeadlines(Clock::time_point now) {
         std::vector<Connection*> expired;
+        // An open connection has no deadline; ENet's time-out ends it.
         for (const auto& c : connections)
-            if (c->state != ConnectionState::kEstablished || c->closing)
+            if (c->state != ConnectionState::kEstablished || c->disconnecting)
                 if (c->enetPeer != nullptr && now >= c->deadline) expired.push_back(c.get());
         for (Connection* c : expired) {
             if (c->outgoing && !c->closing && c->state != ConnectionState::kEstablished)

@@ -131,6 +131,24 @@ TEST(Connection, GracefulCloseIsReportedOnceToTheOtherSideOnly) {
     EXPECT_TRUE(test::Collect(*server, 500ms).empty());
 }
 
+// Long after its connection attempt's window has passed, a close still goes out as a close.
+TEST(Connection, CloseLongAfterConnectingStillNotifies) {
+    auto server = test::StartServer();
+    auto client = test::StartClient();
+    ASSERT_EQ(client->Connect("127.0.0.1", test::PortOf(*server), test::kPassword, test::kPasswordLength, 1, 200),
+              CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(WaitFor(*client, ID_CONNECTION_REQUEST_ACCEPTED));
+    ASSERT_TRUE(WaitFor(*server, ID_NEW_INCOMING_CONNECTION));
+    std::this_thread::sleep_for(400ms);
+    const char last[] = "bye";
+    client->Send(last, sizeof last, HIGH_PRIORITY, RELIABLE_ORDERED, 0, UNASSIGNED_SYSTEM_ADDRESS, true);
+    client->CloseConnection(server->GetMyGuid(), true);
+    std::vector<Received> before;
+    EXPECT_TRUE(WaitFor(*server, ID_DISCONNECTION_NOTIFICATION, 3s, &before));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].id, 'b');
+}
+
 TEST(Connection, ShutdownNotifiesAndThePeerStartsAgain) {
     auto server = test::StartServer();
     auto client = test::AcceptedClient(*server);
