@@ -241,8 +241,7 @@ TEST_F(ClientNetworkTest, AWrongPasswordEndsTheAttemptWithANotification) {
     EXPECT_EQ(Notifications(), std::vector<std::string>{"Connection: ~r~Wrong server password"});
 
     // The client can try again at once.
-    EXPECT_TRUE(network_.Connect("127.0.0.1", port.c_str(), "0", kDefaultPassword));
-    EXPECT_TRUE(network_.active);
+    ConnectAndAccept();
 }
 
 TEST_F(ClientNetworkTest, AShortPasswordIsSentZeroPadded) {
