@@ -253,6 +253,24 @@ TEST_F(PacketLoop, AGracefulLeaveTellsTheOthersAndFreesTheSlotClean) {
     EXPECT_EQ(playerPool[bobId].name, "Cy");
 }
 
+TEST_F(PacketLoop, LeavingBeforePlayerConnectStillFreesTheSlot) {
+    auto ann = Attach();
+    auto eve = Attach();
+    JoinPlayer(*ann, "Ann");
+    ASSERT_TRUE(eve->Join("Eve").has_value());
+    eve->Disconnect();
+    ASSERT_GE(ann->WaitForPacket(ID_PLAYER_LEFT), 0);
+    EXPECT_NE(GamemodeLog().find("disconnect 1 0;"), std::string::npos) << GamemodeLog();
+    EXPECT_FALSE(playerPool[1].used);
+
+    // A connection that never asked to join leaves no trace in the gamemode.
+    auto idle = Attach();
+    idle->Disconnect();
+    ServeFor(300ms);
+    EXPECT_EQ(GamemodeLog().find("disconnect"), GamemodeLog().rfind("disconnect"));
+    EXPECT_EQ(connectionCount, 1);
+}
+
 TEST_F(PacketLoop, AKickRunsTheLeavingOnce) {
     auto ann = Attach();
     auto bob = Attach();
