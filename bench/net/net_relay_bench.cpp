@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     std::printf("106-byte UNRELIABLE_SEQUENCED updates on loopback, %lld s per line, sent in bursts every %lld ms;"
                 " rate = updates/s, each to every receiver\n",
                 static_cast<long long>(kRunTime.count()), static_cast<long long>(kPassTime.count()));
-    for (double rate : {10000.0, 100000.0, 200000.0, 400000.0}) Report("1 to 1", 1, rate, RunScenario(argv[0], 1, rate));
+    for (double rate : {10000.0, 100000.0, 200000.0, 400000.0})
+        Report("1 to 1", 1, rate, RunScenario(argv[0], 1, rate));
     // 100 players at 60 updates/s each make 6000 relayed updates/s, each to 99 others.
     for (double rate : {6000.0, 9000.0, 12000.0}) Report("1 to 99", 99, rate, RunScenario(argv[0], 99, rate));
     return 0;

@@ -206,7 +206,8 @@ FileListTransferCBInterface::OnFileStruct FileListTransfer::Describe(const Downl
     info.setID = download.setId;
     info.fileIndex = static_cast<unsigned>(download.fileIndex);
     info.numberOfFilesInThisSet = static_cast<unsigned>(download.files.size());
-    info.fileName = file.target.empty() ? file.entry.name : file.target.lexically_relative(download.outputFolder).generic_string();
+    info.fileName = file.target.empty() ? file.entry.name
+                                        : file.target.lexically_relative(download.outputFolder).generic_string();
     info.byteLengthOfThisFile = static_cast<unsigned>(file.entry.length);
     info.byteLengthOfThisSet = static_cast<unsigned>(download.setBytes);
     info.senderSystemAddress = download.host;

@@ -37,7 +37,8 @@ bool ReadEntries(BitStream& in, std::vector<FileEntry>& entries) {
     if (count > in.GetNumberOfUnreadBits() / (42 * 8)) return false;
     entries.resize(count);
     for (FileEntry& entry : entries)
-        if (!in.ReadString(entry.name) || !ReadU64(in, entry.length) || !in.ReadBytes(entry.hash.data(), entry.hash.size()))
+        if (!in.ReadString(entry.name) || !ReadU64(in, entry.length) ||
+            !in.ReadBytes(entry.hash.data(), entry.hash.size()))
             return false;
     return true;
 }

@@ -1,0 +1,470 @@
+#include "peer_service.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "handshake.h"
+
+namespace net {
+
+namespace detail {
+
+namespace {
+std::mutex enetUsersMutex;
+int enetUsers = 0;
+}  // namespace
+
+bool AcquireEnet() {
+    std::lock_guard lock(enetUsersMutex);
+    if (enetUsers == 0 && enet_initialize() != 0) return false;
+    ++enetUsers;
+    return true;
+}
+
+void ReleaseEnet() {
+    std::lock_guard lock(enetUsersMutex);
+    if (--enetUsers == 0) enet_deinitialize();
+}
+
+// ENet keeps the host in network byte order, which is the dotted order in memory.
+SystemAddress FromEnet(const ENetAddress& address) {
+    uint8_t b[4];
+    std::memcpy(b, &address.host, 4);
+    return {static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+                static_cast<uint32_t>(b[2]) << 8 | b[3],
+            address.port};
+}
+
+ENetAddress ToEnet(SystemAddress address) {
+    ENetAddress result{};
+    uint8_t b[4] = {static_cast<uint8_t>(address.ip >> 24), static_cast<uint8_t>(address.ip >> 16),
+                    static_cast<uint8_t>(address.ip >> 8), static_cast<uint8_t>(address.ip)};
+    std::memcpy(&result.host, b, 4);
+    result.port = address.port;
+    return result;
+}
+
+uint64_t AddressKey(SystemAddress address) { return static_cast<uint64_t>(address.ip) << 16 | address.port; }
+
+Guid RandomGuid() {
+    std::random_device device;
+    Guid guid;
+    do {
+        guid.g = static_cast<uint64_t>(device()) << 32 | device();
+    } while (!guid.IsAssigned());
+    return guid;
+}
+
+bool IsRefusal(enet_uint32 data) {
+    return data == ID_ALREADY_CONNECTED || data == ID_NO_FREE_INCOMING_CONNECTIONS || data == ID_CONNECTION_BANNED ||
+           data == ID_INVALID_PASSWORD || data == ID_INCOMPATIBLE_PROTOCOL_VERSION;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+uint32_t Peer::Impl::QueueSend(const uint8_t* data, size_t length, uint8_t channel, enet_uint32 flags,
+                               AddressOrGuid target, bool broadcast) {
+    if (!active || data == nullptr || length == 0 || (!broadcast && target.IsUndefined())) return 0;
+    ENetPacket* packet = enet_packet_create(data, length, flags);
+    if (packet == nullptr) return 0;
+    Command command;
+    command.kind = Command::Kind::kSend;
+    command.channel = channel;
+    command.broadcast = broadcast;
+    command.packet = packet;
+    command.target = target;
+    Queue(command);
+    uint32_t number = nextMessageNumber++;
+    if (number == 0) number = nextMessageNumber++;
+    return number;
+}
+
+void Peer::Impl::Queue(Command command) {
+    std::lock_guard lock(outMutex);
+    outgoing.push_back(command);
+}
+
+Connection* Peer::Impl::FindBySerial(uint64_t serial) const {
+    for (const auto& c : connections)
+        if (c->serial == serial) return c.get();
+    return nullptr;
+}
+
+Connection* Peer::Impl::FindByAddress(SystemAddress address) const {
+    auto it = byAddress.find(AddressKey(address));
+    return it == byAddress.end() ? nullptr : it->second;
+}
+
+Connection* Peer::Impl::FindByGuid(Guid guid) const {
+    auto it = byGuid.find(guid.g);
+    return it == byGuid.end() ? nullptr : it->second;
+}
+
+Connection* Peer::Impl::FindTarget(const AddressOrGuid& target) const {
+    return target.guid.IsAssigned() ? FindByGuid(target.guid) : FindByAddress(target.address);
+}
+
+Connection* Peer::Impl::FindOpen(const AddressOrGuid& target) const {
+    Connection* c = FindTarget(target);
+    return c != nullptr && IsOpen(*c) ? c : nullptr;
+}
+
+Connection* Peer::Impl::AddConnection(SystemAddress address, ConnectionState state, bool isOutgoing) {
+    auto connection = std::make_unique<Connection>();
+    connection->serial = nextSerial++;
+    connection->address = address;
+    connection->state = state;
+    connection->outgoing = isOutgoing;
+    Connection* raw = connection.get();
+    connections.push_back(std::move(connection));
+    byAddress[AddressKey(address)] = raw;
+    return raw;
+}
+
+void Peer::Impl::RemoveConnection(Connection* c) {
+    if (c->enetPeer != nullptr) c->enetPeer->data = nullptr;
+    auto addressIt = byAddress.find(AddressKey(c->address));
+    if (addressIt != byAddress.end() && addressIt->second == c) byAddress.erase(addressIt);
+    auto guidIt = byGuid.find(c->guid.g);
+    if (guidIt != byGuid.end() && guidIt->second == c) byGuid.erase(guidIt);
+    std::erase_if(connections, [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
+}
+
+unsigned Peer::Impl::CountEstablished(bool incomingOnly) const {
+    unsigned count = 0;
+    for (const auto& c : connections)
+        if (c->state == ConnectionState::kEstablished && !(incomingOnly && c->outgoing)) ++count;
+    return count;
+}
+
+void Peer::Impl::Emit(const Connection& c, uint8_t messageId) {
+    auto* packet = new OwnedPacket;
+    packet->messageId = messageId;
+    packet->data = &packet->messageId;
+    packet->length = 1;
+    packet->systemAddress = c.address;
+    packet->guid = c.guid;
+    packet->connectionSerial = c.serial;
+    arrived.push_back(packet);
+}
+
+void Peer::Impl::Deliver(Connection& c, ENetPacket* enetPacket) {
+    c.statistics.messagesReceived++;
+    c.statistics.bytesReceived += enetPacket->dataLength;
+    auto* packet = new OwnedPacket;
+    packet->enetPacket = enetPacket;
+    packet->data = enetPacket->data;
+    packet->length = static_cast<uint32_t>(enetPacket->dataLength);
+    packet->systemAddress = c.address;
+    packet->guid = c.guid;
+    packet->connectionSerial = c.serial;
+    arrived.push_back(packet);
+}
+
+void Peer::Impl::FlushArrived() {
+    if (arrived.empty()) return;
+    std::lock_guard lock(inMutex);
+    incoming.insert(incoming.end(), arrived.begin(), arrived.end());
+    arrived.clear();
+}
+
+void Peer::Impl::ApplyTimeout(Connection& c) {
+    if (c.enetPeer != nullptr) enet_peer_timeout(c.enetPeer, ENET_PEER_TIMEOUT_LIMIT, c.timeoutMs, c.timeoutMs);
+}
+
+void Peer::Impl::SendTo(Connection& c, ENetPacket* packet, uint8_t channel) {
+    if (enet_peer_send(c.enetPeer, channel, packet) == 0) {
+        c.statistics.messagesSent++;
+        c.statistics.bytesSent += packet->dataLength;
+    }
+}
+
+void Peer::Impl::SendControl(Connection& c, const std::vector<uint8_t>& bytes) {
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet != nullptr && enet_peer_send(c.enetPeer, kReliableChannel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void Peer::Impl::RunSend(const Command& command) {
+    if (!command.broadcast) {
+        Connection* c = FindTarget(command.target);
+        if (c != nullptr && CanSend(*c)) SendTo(*c, command.packet, command.channel);
+    } else {
+        const AddressOrGuid& except = command.target;
+        for (const auto& c : connections) {
+            if (!CanSend(*c)) continue;
+            if (except.guid.IsAssigned() ? c->guid == except.guid
+                                         : except.address.IsAssigned() && c->address == except.address)
+                continue;
+            SendTo(*c, command.packet, command.channel);
+        }
+    }
+    if (command.packet->referenceCount == 0) enet_packet_destroy(command.packet);
+}
+
+void Peer::Impl::RunConnect(const Command& command) {
+    Connection* c = FindBySerial(command.serial);
+    if (c == nullptr || c->state != ConnectionState::kConnecting) return;
+    ENetAddress address = ToEnet(c->address);
+    ENetPeer* peer = enet_host_connect(host, &address, kChannelCount, 0);
+    if (peer == nullptr) {
+        Emit(*c, ID_CONNECTION_ATTEMPT_FAILED);
+        RemoveConnection(c);
+        return;
+    }
+    peer->data = c;
+    c->enetPeer = peer;
+    // The attempt ends at our own deadline, not at ENet's longer connect time-out.
+    auto left = std::chrono::duration_cast<milliseconds>(c->deadline - Clock::now()).count();
+    auto limit = static_cast<enet_uint32>(std::max<long long>(left, 0) + 1000);
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, limit, limit);
+}
+
+void Peer::Impl::RunClose(const Command& command) {
+    Connection* c = FindBySerial(command.serial);
+    if (c == nullptr) return;
+    if (c->enetPeer == nullptr) {
+        RemoveConnection(c);
+    } else if (command.notify && c->state == ConnectionState::kEstablished) {
+        // What was queued for the connection leaves before the notification.
+        enet_peer_disconnect_later(c->enetPeer, kGoodbyeData);
+        c->disconnecting = true;
+        c->deadline = Clock::now() + milliseconds(c->timeoutMs);
+    } else {
+        enet_peer_reset(c->enetPeer);
+        RemoveConnection(c);
+    }
+}
+
+void Peer::Impl::RunSetTimeout(const Command& command) {
+    if (command.serial == 0) {
+        for (const auto& c : connections) {
+            c->timeoutMs = command.value;
+            if (c->state == ConnectionState::kEstablished) ApplyTimeout(*c);
+        }
+        return;
+    }
+    if (Connection* c = FindBySerial(command.serial)) {
+        c->timeoutMs = command.value;
+        if (c->state == ConnectionState::kEstablished) ApplyTimeout(*c);
+    }
+}
+
+void Peer::Impl::OnConnect(ENetPeer* peer) {
+    auto* c = static_cast<Connection*>(peer->data);
+    if (c != nullptr) {
+        if (c->state != ConnectionState::kConnecting) return;
+        c->state = ConnectionState::kAwaitingWelcome;
+        SendControl(*c, WriteHello({PROTOCOL_VERSION, myGuid, c->password}));
+        c->password.clear();
+        return;
+    }
+    SystemAddress address = FromEnet(peer->address);
+    if (Connection* existing = FindByAddress(address)) {
+        // A new session from an address replaces the old one, which the remote side has given up.
+        if (existing->enetPeer != nullptr && existing->enetPeer != peer) enet_peer_reset(existing->enetPeer);
+        if (!existing->closing && existing->state == ConnectionState::kEstablished)
+            Emit(*existing, ID_CONNECTION_LOST);
+        else if (!existing->closing && existing->outgoing)
+            Emit(*existing, ID_CONNECTION_ATTEMPT_FAILED);
+        RemoveConnection(existing);
+    }
+    c = AddConnection(address, ConnectionState::kAwaitingHello, false);
+    c->enetPeer = peer;
+    c->deadline = Clock::now() + milliseconds(kHandshakeTimeoutMs);
+    {
+        std::lock_guard lock(settingsMutex);
+        c->timeoutMs = defaultTimeoutMs;
+    }
+    peer->data = c;
+}
+
+void Peer::Impl::Refuse(Connection& c, uint8_t reason) {
+    c.state = ConnectionState::kRefused;
+    c.deadline = Clock::now() + milliseconds(kRefusalLingerMs);
+    enet_peer_disconnect_later(c.enetPeer, reason);
+}
+
+void Peer::Impl::OnHello(Connection& c, const uint8_t* data, size_t length) {
+    auto hello = ReadHello(data, length);
+    AdmissionFacts facts;
+    facts.version = hello ? hello->version : -1;
+    facts.banned = bans.IsBanned(c.address.ip);
+    facts.guidAlreadyConnected = hello && FindByGuid(hello->guid) != nullptr;
+    facts.incomingConnections = CountEstablished(true);
+    facts.maximumIncoming = maximumIncoming;
+    facts.allConnections = CountEstablished(false);
+    facts.maximumConnections = maximumConnections;
+    if (hello) {
+        std::lock_guard lock(settingsMutex);
+        facts.passwordMatches = PasswordsMatch(incomingPassword, hello->password);
+    }
+    if (uint8_t refusal = DecideAdmission(facts)) return Refuse(c, refusal);
+    c.guid = hello->guid;
+    c.state = ConnectionState::kEstablished;
+    c.establishedAt = Clock::now();
+    byGuid[c.guid.g] = &c;
+    ApplyTimeout(c);
+    SendControl(c, WriteWelcome(myGuid));
+    Emit(c, ID_NEW_INCOMING_CONNECTION);
+}
+
+void Peer::Impl::OnWelcome(Connection& c, const uint8_t* data, size_t length) {
+    auto guid = ReadWelcome(data, length);
+    if (!guid) return;
+    c.guid = *guid;
+    c.state = ConnectionState::kEstablished;
+    c.establishedAt = Clock::now();
+    byGuid[c.guid.g] = &c;
+    ApplyTimeout(c);
+    Emit(c, ID_CONNECTION_REQUEST_ACCEPTED);
+}
+
+void Peer::Impl::OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) {
+    auto* c = static_cast<Connection*>(peer->data);
+    const uint8_t* data = packet->data;
+    size_t length = packet->dataLength;
+    bool control = channel == kReliableChannel && length > 0;
+    if (c != nullptr) {
+        switch (c->state) {
+            case ConnectionState::kAwaitingHello:
+                if (control && data[0] == kHelloId) OnHello(*c, data, length);
+                break;
+            case ConnectionState::kAwaitingWelcome:
+                if (control && data[0] == kWelcomeId) OnWelcome(*c, data, length);
+                break;
+            case ConnectionState::kEstablished:
+                if (!c->closing && !LooksLikeConnectionMessage(data, length)) return Deliver(*c, packet);
+                break;
+            case ConnectionState::kConnecting:
+            case ConnectionState::kRefused:
+                break;
+        }
+    }
+    enet_packet_destroy(packet);
+}
+
+void Peer::Impl::OnDisconnect(ENetPeer* peer, enet_uint32 data) {
+    auto* c = static_cast<Connection*>(peer->data);
+    if (c == nullptr) return;
+    if (!c->closing) {
+        if (c->state == ConnectionState::kEstablished)
+            Emit(*c, data != 0 ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST);
+        else if (c->outgoing)
+            Emit(*c, IsRefusal(data) ? static_cast<uint8_t>(data) : static_cast<uint8_t>(ID_CONNECTION_ATTEMPT_FAILED));
+    }
+    RemoveConnection(c);
+}
+
+void Peer::Impl::HandleEvent(ENetEvent& event) {
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
+        case ENET_EVENT_TYPE_RECEIVE: OnReceive(event.peer, event.packet, event.channelID); break;
+        case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
+        case ENET_EVENT_TYPE_NONE: break;
+    }
+}
+
+void Peer::Impl::CheckDeadlines(Clock::time_point now) {
+    std::vector<Connection*> expired;
+    // An open connection has no deadline; ENet's time-out ends it.
+    for (const auto& c : connections)
+        if (c->state != ConnectionState::kEstablished || c->disconnecting)
+            if (c->enetPeer != nullptr && now >= c->deadline) expired.push_back(c.get());
+    for (Connection* c : expired) {
+        if (c->outgoing && !c->closing && c->state != ConnectionState::kEstablished)
+            Emit(*c, ID_CONNECTION_ATTEMPT_FAILED);
+        enet_peer_reset(c->enetPeer);
+        RemoveConnection(c);
+    }
+}
+
+void Peer::Impl::RefreshStatistics(Clock::time_point now) {
+    if (now - lastStatistics < kStatisticsInterval) return;
+    lastStatistics = now;
+    for (const auto& c : connections) {
+        if (c->enetPeer == nullptr || c->state != ConnectionState::kEstablished) continue;
+        const ENetPeer& p = *c->enetPeer;
+        Statistics& s = c->statistics;
+        s.lastPingMs = p.lastRoundTripTime;
+        s.averagePingMs = p.roundTripTime;
+        s.packetLossPercent =
+            static_cast<float>(p.packetLoss) * 100.0f / static_cast<float>(ENET_PEER_PACKET_LOSS_SCALE);
+        // ENet restarts its loss count every few seconds.
+        s.packetsResent += p.packetsLost >= c->lastPacketsLost ? p.packetsLost - c->lastPacketsLost : p.packetsLost;
+        c->lastPacketsLost = p.packetsLost;
+    }
+}
+
+// Returns the stop command's wait, or -1 to go on.
+long Peer::Impl::RunCommands() {
+    std::vector<Command> batch;
+    {
+        std::lock_guard lock(outMutex);
+        batch.swap(outgoing);
+    }
+    long stopWait = -1;
+    std::lock_guard lock(stateMutex);
+    for (const Command& command : batch) {
+        switch (command.kind) {
+            case Command::Kind::kSend:
+                if (stopWait < 0) RunSend(command);
+                else enet_packet_destroy(command.packet);
+                break;
+            case Command::Kind::kConnect: RunConnect(command); break;
+            case Command::Kind::kClose: RunClose(command); break;
+            case Command::Kind::kSetTimeout: RunSetTimeout(command); break;
+            case Command::Kind::kStop: stopWait = command.value; break;
+        }
+    }
+    FlushArrived();
+    return stopWait;
+}
+
+void Peer::Impl::Serve() {
+    while (true) {
+        long stopWait = RunCommands();
+        if (stopWait >= 0) return Stop(static_cast<uint32_t>(stopWait));
+        ENetEvent event;
+        int result = enet_host_service(host, &event, kServiceWaitMs);
+        std::lock_guard lock(stateMutex);
+        while (result > 0) {
+            HandleEvent(event);
+            result = enet_host_service(host, &event, 0);
+        }
+        Clock::time_point now = Clock::now();
+        CheckDeadlines(now);
+        RefreshStatistics(now);
+        FlushArrived();
+    }
+}
+
+void Peer::Impl::Stop(uint32_t waitMs) {
+    {
+        std::lock_guard lock(stateMutex);
+        for (const auto& c : connections) {
+            if (c->enetPeer == nullptr) continue;
+            if (c->state == ConnectionState::kEstablished && !c->closing) {
+                if (waitMs > 0) enet_peer_disconnect_later(c->enetPeer, kGoodbyeData);
+                else enet_peer_disconnect_now(c->enetPeer, kGoodbyeData);
+            } else if (!c->closing) {
+                enet_peer_reset(c->enetPeer);
+            }
+            c->enetPeer->data = nullptr;
+            c->enetPeer = nullptr;
+        }
+    }
+    Clock::time_point end = Clock::now() + milliseconds(waitMs);
+    while (Clock::now() < end && host->connectedPeers > 0) {
+        ENetEvent event;
+        if (enet_host_service(host, &event, kServiceWaitMs) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+    }
+    enet_host_flush(host);
+    enet_host_destroy(host);
+    host = nullptr;
+}
+
+}  // namespace net

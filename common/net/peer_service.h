@@ -1,0 +1,187 @@
+#pragma once
+// Inside of the peer: the connection table that the application thread and the service thread
+// share, the queues between them, and the service thread that owns the ENet host. Only the
+// service thread touches ENet objects (packets aside, which either thread may create or free).
+
+#include <enet/enet.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "ban_list.h"
+#include "peer.h"
+
+namespace net {
+
+namespace detail {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// ENet channels: game messages that must arrive, sync updates that may not wait behind them,
+// and bulk plug-in data.
+inline constexpr uint8_t kReliableChannel = 0;
+inline constexpr uint8_t kSequencedChannel = 1;
+inline constexpr uint8_t kBulkChannel = 2;
+inline constexpr size_t kChannelCount = 3;
+
+// Disconnect data of a graceful close; a time-out carries 0.
+inline constexpr enet_uint32 kGoodbyeData = ID_DISCONNECTION_NOTIFICATION;
+inline constexpr uint32_t kDefaultTimeoutMs = 10000;
+inline constexpr uint32_t kHandshakeTimeoutMs = 10000;
+inline constexpr uint32_t kRefusalLingerMs = 3000;
+// Slots beyond maxConnections, so a full server can still answer with a refusal.
+inline constexpr size_t kSpareSlots = 32;
+inline constexpr enet_uint32 kServiceWaitMs = 1;
+inline constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+inline constexpr auto kStatisticsInterval = milliseconds(100);
+
+
+bool AcquireEnet();
+void ReleaseEnet();
+SystemAddress FromEnet(const ENetAddress& address);
+ENetAddress ToEnet(SystemAddress address);
+uint64_t AddressKey(SystemAddress address);
+Guid RandomGuid();
+// A refusal's message number travels as the data of ENet's disconnect.
+bool IsRefusal(enet_uint32 data);
+
+struct OwnedPacket : Packet {
+    ENetPacket* enetPacket = nullptr;  // the received data, or null for a connection message
+    uint8_t messageId = 0;
+    uint64_t connectionSerial = 0;
+
+    ~OwnedPacket() {
+        if (enetPacket != nullptr) enet_packet_destroy(enetPacket);
+    }
+};
+
+enum class ConnectionState { kConnecting, kAwaitingWelcome, kAwaitingHello, kEstablished, kRefused };
+
+struct Connection {
+    uint64_t serial = 0;
+    ENetPeer* enetPeer = nullptr;  // touched by the service thread only
+    SystemAddress address;
+    Guid guid;
+    ConnectionState state = ConnectionState::kConnecting;
+    bool outgoing = false;
+    bool closing = false;  // closed by the application: no later event is reported
+    bool disconnecting = false;  // the close reached ENet (service thread)
+    Clock::time_point deadline;
+    uint32_t timeoutMs = kDefaultTimeoutMs;
+    std::string password;  // sent in the hello, then forgotten
+    Clock::time_point establishedAt;
+    Statistics statistics;
+    uint32_t lastPacketsLost = 0;
+};
+
+struct Command {
+    enum class Kind : uint8_t { kSend, kConnect, kClose, kSetTimeout, kStop };
+    Kind kind = Kind::kSend;
+    uint8_t channel = kReliableChannel;
+    bool broadcast = false;
+    bool notify = false;
+    ENetPacket* packet = nullptr;
+    AddressOrGuid target;
+    uint64_t serial = 0;
+    uint32_t value = 0;
+};
+
+}  // namespace detail
+
+struct Peer::Impl {
+    using Clock = detail::Clock;
+    using Command = detail::Command;
+    using Connection = detail::Connection;
+    using ConnectionState = detail::ConnectionState;
+    using OwnedPacket = detail::OwnedPacket;
+
+    Guid myGuid = detail::RandomGuid();
+    std::atomic<bool> active{false};
+    ENetHost* host = nullptr;
+    SystemAddress boundAddress;
+    std::thread service;
+    unsigned maximumConnections = 0;
+    std::atomic<unsigned> maximumIncoming{0};
+    std::atomic<uint32_t> nextMessageNumber{1};
+    BanList bans;
+
+    std::mutex settingsMutex;
+    std::string incomingPassword;
+    uint32_t defaultTimeoutMs = detail::kDefaultTimeoutMs;
+
+    std::mutex outMutex;
+    std::vector<Command> outgoing;
+
+    std::mutex inMutex;
+    std::deque<OwnedPacket*> incoming;
+
+    // Lock order: stateMutex before inMutex.
+    mutable std::mutex stateMutex;
+    std::vector<std::unique_ptr<Connection>> connections;  // oldest first
+    std::unordered_map<uint64_t, Connection*> byGuid;     // established ones
+    std::unordered_map<uint64_t, Connection*> byAddress;
+    uint64_t nextSerial = 1;
+
+    std::vector<Plugin*> plugins;  // application thread only
+
+    // Service thread.
+    std::vector<OwnedPacket*> arrived;
+    Clock::time_point lastStatistics;
+
+    // Either thread.
+    void Queue(Command command);
+    uint32_t QueueSend(const uint8_t* data, size_t length, uint8_t channel, enet_uint32 flags, AddressOrGuid target,
+                       bool broadcast);
+
+    // Connection table; stateMutex held.
+    // Open for the application: accepted and not closed by it.
+    static bool IsOpen(const Connection& c) { return c.state == ConnectionState::kEstablished && !c.closing; }
+    Connection* FindBySerial(uint64_t serial) const;
+    Connection* FindByAddress(SystemAddress address) const;
+    Connection* FindByGuid(Guid guid) const;
+    Connection* FindTarget(const AddressOrGuid& target) const;
+    // What the application queued before closing a connection still leaves; ENet itself refuses
+    // sends once the close is under way.
+    static bool CanSend(const Connection& c) {
+        return c.state == ConnectionState::kEstablished && c.enetPeer != nullptr;
+    }
+    Connection* FindOpen(const AddressOrGuid& target) const;
+    Connection* AddConnection(SystemAddress address, ConnectionState state, bool isOutgoing);
+    void RemoveConnection(Connection* c);
+    unsigned CountEstablished(bool incomingOnly) const;
+
+    // Service thread; stateMutex held unless said otherwise.
+    void Emit(const Connection& c, uint8_t messageId);
+    void Deliver(Connection& c, ENetPacket* enetPacket);
+    void FlushArrived();
+    void ApplyTimeout(Connection& c);
+    void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
+    void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
+    void RunSend(const Command& command);
+    void RunConnect(const Command& command);
+    void RunClose(const Command& command);
+    void RunSetTimeout(const Command& command);
+    void OnConnect(ENetPeer* peer);
+    void Refuse(Connection& c, uint8_t reason);
+    void OnHello(Connection& c, const uint8_t* data, size_t length);
+    void OnWelcome(Connection& c, const uint8_t* data, size_t length);
+    void OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel);
+    void OnDisconnect(ENetPeer* peer, enet_uint32 data);
+    void HandleEvent(ENetEvent& event);
+    void CheckDeadlines(Clock::time_point now);
+    void RefreshStatistics(Clock::time_point now);
+    // Returns the stop command's wait, or -1 to go on.
+    long RunCommands();
+    void Serve();
+    void Stop(uint32_t waitMs);
+};
+
+}  // namespace net
