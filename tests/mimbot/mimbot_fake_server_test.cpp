@@ -175,6 +175,22 @@ TEST(MimbotWithFakeServer, SendsThePasswordAsTenBytesZeroPadded) {
     }
 }
 
+TEST(MimbotWithFakeServer, AFailedAttemptPrintsNothing) {
+    uint16_t silentPort = 0;
+    {
+        FakeServer gone;  // a port that was just free and now has nobody behind it
+        silentPort = gone.Port();
+    }
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni(MakeMimbotIni(silentPort, "Nobody"));
+    ASSERT_TRUE(bot.Start());
+    const std::string startLines = "\n127.0.0.1 joining with port: " + std::to_string(silentPort) + "\n";
+    // Twelve attempts half a second apart, then the library gives up.
+    std::this_thread::sleep_for(8s);
+    EXPECT_EQ(bot.Output(), startLines);
+    EXPECT_TRUE(bot.IsRunning());
+}
+
 TEST(MimbotWithFakeServer, ATakenClientPortIsReportedInOneLine) {
     FakeServer server;
     // The stand-in's own socket holds the port mimbot is told to use.
