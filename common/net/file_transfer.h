@@ -156,7 +156,6 @@ public:
     // Offers every file below the subfolder, recursively, named by its path from the
     // application directory ("clientplugins/a/b.dll") and hashed now.
     void AddUploadsFromSubdirectory(std::string_view subdirectory);
-    void ClearUploads() { uploads_.clear(); }
     unsigned GetNumberOfFilesForUpload() const { return static_cast<unsigned>(uploads_.size()); }
 
     // Asks the host for its offered files below subdirectory ("" for all of them), to be
