@@ -1,19 +1,14 @@
 // The real mimbot binary against a stand-in server: the join, the repeated join request,
-// the closing lines, text packets and the connection settings.
+// the closing lines, text packets, the connection settings and the folder download.
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -33,6 +28,35 @@ const fs::path kMimbotBinary = fs::path(DROVAK_BIN_DIR) / "mimbot";
 
 std::string Greeting(const std::string& name) {
     return "Hi ~b~" + name + "~w~, you have successfully connected to the server!\n";
+}
+
+// A temporary folder that goes with the test.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "drovak-mimbot-offer-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+    void Write(const fs::path& relative, const std::string& contents) const {
+        fs::create_directories((path_ / relative).parent_path());
+        std::ofstream(path_ / relative, std::ios::binary) << contents;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
 }
 
 TEST(MimbotWithFakeServer, JoinsAndSignalsPlayerConnectWithTheIdGiven) {
@@ -203,35 +227,6 @@ TEST(MimbotWithFakeServer, ATakenClientPortIsReportedInOneLine) {
     EXPECT_EQ(bot.Output(), "\n127.0.0.1 joining with port: " + std::to_string(server.Port()) +
                                 "\nnot able to connect :(\n");
     EXPECT_TRUE(bot.IsRunning());
-}
-
-// A temporary folder that goes with the test.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "drovak-mimbot-offer-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-    void Write(const fs::path& relative, const std::string& contents) const {
-        fs::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative, std::ios::binary) << contents;
-    }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
 }
 
 TEST(MimbotWithFakeServer, DownloadsTheOfferedFilesOnceAndPrintsTheirProgress) {
