@@ -400,7 +400,9 @@ void Peer::Impl::RefreshStatistics(Clock::time_point now) {
 
 // Returns the stop command's wait, or -1 to go on.
 long Peer::Impl::RunCommands() {
-    std::vector<Command> batch;
+    // The two vectors trade places, so neither gives up its storage.
+    std::vector<Command>& batch = commandBatch;
+    batch.clear();
     {
         std::lock_guard lock(outMutex);
         batch.swap(outgoing);

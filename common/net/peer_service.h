@@ -133,6 +133,7 @@ struct Peer::Impl {
     std::vector<Plugin*> plugins;  // application thread only
 
     // Service thread.
+    std::vector<Command> commandBatch;
     std::vector<OwnedPacket*> arrived;
     Clock::time_point lastStatistics;
 
