@@ -45,12 +45,6 @@ uint16_t PortNumber(const char* text) { return static_cast<uint16_t>(std::atoi(t
 
 }  // namespace
 
-PaddedPassword PadPassword(const std::string& password) {
-    PaddedPassword padded;
-    std::memcpy(padded.bytes, password.data(), std::min(password.size(), kPasswordLength));
-    return padded;
-}
-
 std::string PacketNotificationText(const net::Packet& packet) {
     const size_t limit = std::min<size_t>(packet.length, kNotificationTextKeep);
     const auto* begin = reinterpret_cast<const char*>(packet.data);

@@ -9,13 +9,13 @@
 #include "net/file_transfer.h"
 #include "net/peer.h"
 #include "net/rpc.h"
+#include "protocol.h"
 
 class LocalPlayer;
 
 inline constexpr unsigned kClientMaxConnections = 8;
 inline constexpr unsigned kConnectAttempts = 12;
 inline constexpr unsigned kConnectAttemptIntervalMs = 500;
-inline constexpr size_t kPasswordLength = 10;
 inline constexpr size_t kNotificationTextKeep = 127;
 
 class ClientNetwork {
@@ -58,12 +58,6 @@ private:
     void EndAttempt(LocalPlayer& player);
     void ReadJoinReply(const net::Packet& packet, LocalPlayer& player);
 };
-
-// The password as the peer takes it: its first ten bytes, zero-padded.
-struct PaddedPassword {
-    char bytes[kPasswordLength] = {};
-};
-PaddedPassword PadPassword(const std::string& password);
 
 // The text of a packet whose identifier the client does not know: its bytes up to the first
 // zero, at most 127 of them, never past the packet's end.

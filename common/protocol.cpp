@@ -1,5 +1,7 @@
 #include "protocol.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -16,6 +18,12 @@ bool ReadAll(std::initializer_list<bool> results) {
 }
 
 }  // namespace
+
+PaddedPassword PadPassword(std::string_view password) {
+    PaddedPassword padded;
+    std::memcpy(padded.bytes, password.data(), std::min(password.size(), kPasswordLength));
+    return padded;
+}
 
 uint8_t GetPacketIdentifier(const uint8_t* data, size_t length) {
     if (data == nullptr || length == 0) return kNoPacketIdentifier;

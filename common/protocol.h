@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bit_stream.h"
 #include "net/net_types.h"
@@ -28,6 +29,15 @@ inline constexpr uint8_t kNoPacketIdentifier = 255;
 
 // Every send of the system uses this ordering channel.
 inline constexpr uint8_t kOrderingChannel = 0;
+
+// The connection password always travels as this many bytes; server and clients must agree.
+inline constexpr size_t kPasswordLength = 10;
+
+// The password as the peer takes it: its first ten bytes, zero-padded.
+struct PaddedPassword {
+    char bytes[kPasswordLength] = {};
+};
+PaddedPassword PadPassword(std::string_view password);
 
 struct SendInfo {
     net::PacketPriority priority;

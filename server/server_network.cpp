@@ -10,6 +10,7 @@
 #include "master_list.h"
 #include "platform_console.h"
 #include "pools.h"
+#include "protocol.h"
 #include "server_config.h"
 
 ServerNetwork* serverNetwork = nullptr;
@@ -19,7 +20,6 @@ namespace {
 
 constexpr uint32_t kPacketWaitMilliseconds = 15;
 constexpr uint32_t kConnectionTimeoutMilliseconds = 15000;
-constexpr int kPasswordLength = 10;
 constexpr size_t kEchoKeep = sizeof(ServerNetwork::echoText) - 1;
 
 // Set while a player's leaving is under way, so a gamemode that kicks him from inside
@@ -405,7 +405,9 @@ bool StartServerNetwork() {
         std::exit(1);
     }
     network.peer.SetMaximumIncomingConnections(maxConnections);
-    network.peer.SetIncomingPassword(config.password.c_str(), kPasswordLength);
+    // A configured password shorter than ten characters must not be read past its end.
+    const PaddedPassword password = PadPassword(config.password);
+    network.peer.SetIncomingPassword(password.bytes, static_cast<int>(kPasswordLength));
     network.peer.SetTimeoutTime(kConnectionTimeoutMilliseconds, net::UNASSIGNED_SYSTEM_ADDRESS);
     network.started = true;
     return true;

@@ -249,13 +249,6 @@ TEST_F(ClientNetworkTest, AShortPasswordIsSentZeroPadded) {
     ConnectAndAccept("short");
 }
 
-TEST(PaddedPassword, IsTheFirstTenBytesZeroPadded) {
-    EXPECT_EQ(std::string(PadPassword("short").bytes, kPasswordLength), std::string("short\0\0\0\0\0", 10));
-    EXPECT_EQ(std::string(PadPassword("quilby_rof").bytes, kPasswordLength), "quilby_rof");
-    EXPECT_EQ(std::string(PadPassword("quilby_rof_and_more").bytes, kPasswordLength), "quilby_rof");
-    EXPECT_EQ(std::string(PadPassword("").bytes, kPasswordLength), std::string(10, '\0'));
-}
-
 TEST_F(ClientNetworkTest, AConnectionThatCannotStartLeavesTheClientIdle) {
     // The client's own port is taken by the server.
     const std::string port = std::to_string(port_);

@@ -359,4 +359,11 @@ TEST(RawTextTest, ReadStopsAtZeroAtTheEndOrAtTheMaximum) {
     }
 }
 
+TEST(PaddedPassword, IsTheFirstTenBytesZeroPadded) {
+    EXPECT_EQ(std::string(PadPassword("short").bytes, kPasswordLength), std::string("short\0\0\0\0\0", 10));
+    EXPECT_EQ(std::string(PadPassword("quilby_rof").bytes, kPasswordLength), "quilby_rof");
+    EXPECT_EQ(std::string(PadPassword("quilby_rof_and_more").bytes, kPasswordLength), "quilby_rof");
+    EXPECT_EQ(std::string(PadPassword("").bytes, kPasswordLength), std::string(10, '\0'));
+}
+
 }  // namespace

@@ -151,6 +151,17 @@ TEST_F(ServerBinaryNet, TheJoinRoadGivesTheNewcomerTheWorldThenTheReplyThenTheNa
     EXPECT_EQ(first.name, "Ann");
 }
 
+TEST_F(ServerBinaryNet, APasswordShorterThanTenCharactersIsComparedAsTenPaddedBytes) {
+    port_ = test_support::FindFreeUdpPort();
+    std::string ini = test_support::MakeServerIni(port_, "fixture", "maxplayers=8\n");
+    ini.replace(ini.find("[Connection]\n"), 13, "[Connection]\npassword=short\n");
+    StartServerWithIni(ini, kGamemode);
+    ScriptedClient wrong;
+    EXPECT_FALSE(wrong.Connect(port_, "shorter"));
+    ScriptedClient right;
+    EXPECT_TRUE(right.Connect(port_, "short")) << server_->Output();
+}
+
 TEST_F(ServerBinaryNet, AWrongVersionIsToldAndClosedAndTakesNoSlot) {
     StartServer();
     auto old = Connect();

@@ -54,7 +54,9 @@ bool ScriptedClient::Connect(uint16_t port, const std::string& password, std::ch
     local.socketFamily = net::FAMILY_IPV4;
     if (!peer_.IsActive() && peer_.Startup(8, &local, 1) != net::RAKNET_STARTED) return false;
     peer_.SetOccasionalPing(true);
-    if (peer_.Connect("127.0.0.1", port, password.c_str(), static_cast<int>(password.size())) !=
+    // Sent as the real clients send it: ten bytes, zero-padded.
+    const PaddedPassword padded = PadPassword(password);
+    if (peer_.Connect("127.0.0.1", port, padded.bytes, static_cast<int>(kPasswordLength)) !=
         net::CONNECTION_ATTEMPT_STARTED) {
         return false;
     }

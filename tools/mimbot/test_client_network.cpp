@@ -105,11 +105,9 @@ bool ConnectToServer(const char* ip, const char* port, const char* clientport) {
     if (network.peer.Startup(kTestClientMaxConnections, &descriptor, 1) != net::RAKNET_STARTED) return false;
     network.peer.SetOccasionalPing(true);
 
-    // The configured text sits in a zero-filled buffer, so a shorter password goes zero-padded.
-    char password[kPasswordLength] = {};
-    testClientConfig.password.copy(password, sizeof password);
-    network.peer.Connect(ip, PortNumber(port), password, kPasswordLength, kConnectAttempts, kConnectAttemptIntervalMs,
-                         0);
+    const PaddedPassword password = PadPassword(testClientConfig.password);
+    network.peer.Connect(ip, PortNumber(port), password.bytes, static_cast<int>(kPasswordLength), kConnectAttempts,
+                         kConnectAttemptIntervalMs, 0);
     network.active = true;
     return true;
 }
