@@ -278,6 +278,8 @@ TEST(ServerBinary, ShippedDefaultsLoadTheExampleGamemode) {
     ASSERT_TRUE(server.WaitForOutput("[INFO] Example gamemode loaded.\n")) << server.Output();
     EXPECT_NE(server.Output().find("Drovak Server starting on Port: 7777 - time: 12 - 0 - 0\n"), std::string::npos)
         << server.Output();
+    // Nothing of the repository's own (such as a placeholder file) is offered to clients.
+    EXPECT_NE(server.Output().find("0 files for upload.\n"), std::string::npos) << server.Output();
     ASSERT_TRUE(server.SendLine("quit"));
     EXPECT_TRUE(server.WaitForOutput("[INFO] Example gamemode unloaded.\n")) << server.Output();
     EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
