@@ -13,7 +13,6 @@
 inline constexpr unsigned kTestClientMaxConnections = 8;
 inline constexpr unsigned kConnectAttempts = 12;
 inline constexpr unsigned kConnectAttemptIntervalMs = 500;
-// Peers compare the password over exactly this many bytes.
 inline constexpr std::time_t kJoinRequestIntervalSeconds = 10;
 inline constexpr char kApplicationDirectory[] = ".//";
 // Below the application directory: the folder beside the working folder.
