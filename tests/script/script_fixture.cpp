@@ -12,27 +12,6 @@ namespace {
 constexpr el::Level kLevels[] = {el::Level::Trace, el::Level::Debug,   el::Level::Fatal, el::Level::Error,
                                  el::Level::Warning, el::Level::Verbose, el::Level::Info};
 
-std::vector<SentCall> sentCalls;
-
-void RecordCall(std::string_view name, const BitStream& payload, net::PacketPriority priority,
-                net::PacketReliability reliability, const SendTarget& target) {
-    const uint8_t* data = payload.GetData();
-    sentCalls.push_back({std::string(name), std::vector<uint8_t>(data, data + payload.GetNumberOfBytesUsed()),
-                         priority, reliability, target});
-}
-
-void ResetWorld() {
-    playerPool.fill({});
-    vehiclePool.fill({});
-    objectPool.fill({});
-    pickupPool.fill({});
-    blipPool.fill({});
-    checkpointPool.fill({});
-    timerPool.fill({});
-    spawnPointPool.fill({});
-    iniFilePool.fill({});
-}
-
 }  // namespace
 
 void ScriptTest::SetUp() {
@@ -43,9 +22,8 @@ void ScriptTest::SetUp() {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
     logFile_ = folder_ / "server.log";
-    ResetWorld();
-    sentCalls.clear();
-    SetRpcSender(RecordCall);
+    ResetServerWorld();
+    recorder_ = std::make_unique<CallRecorder>(sent_);
     serverConfig = &config_;
     SetDebug(true);
     CreateScriptState();
@@ -54,8 +32,8 @@ void ScriptTest::SetUp() {
 
 void ScriptTest::TearDown() {
     CloseScriptState();
-    SetRpcSender(nullptr);
-    ResetWorld();
+    recorder_.reset();
+    ResetServerWorld();
     el::Loggers::flushAll();
     std::filesystem::current_path(previousFolder_);
     std::error_code ignored;
@@ -117,4 +95,4 @@ void ScriptTest::ClearLog() {
     std::ofstream truncate(logFile_, std::ios::trunc);
 }
 
-const std::vector<SentCall>& ScriptTest::Sent() const { return sentCalls; }
+const std::vector<SentCall>& ScriptTest::Sent() const { return sent_; }

@@ -9,18 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "bit_stream.h"
-#include "net/net_types.h"
+#include <memory>
+
+#include "recorded_calls.h"
 #include "script_host.h"
 #include "server_config.h"
-
-struct SentCall {
-    std::string name;
-    std::vector<uint8_t> payload;
-    net::PacketPriority priority;
-    net::PacketReliability reliability;
-    SendTarget target;
-};
 
 class ScriptTest : public ::testing::Test {
 protected:
@@ -46,4 +39,6 @@ private:
     std::filesystem::path previousFolder_;
     std::filesystem::path logFile_;
     ServerConfig config_;
+    std::vector<SentCall> sent_;
+    std::unique_ptr<CallRecorder> recorder_;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "recording_sender.h"
+#include "world_fixture.h"
 #include "scripted_client.h"
 
 class InProcessServer : public WorldFixture {

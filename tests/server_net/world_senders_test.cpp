@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "join.h"
-#include "recording_sender.h"
+#include "world_fixture.h"
 #include "rpc_catalogue.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "recording_sender.h"
+#include "world_fixture.h"
 #include "rpc_catalogue.h"
 #include "world_tasks.h"
 

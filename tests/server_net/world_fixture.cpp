@@ -1,46 +1,20 @@
-#include "recording_sender.h"
+#include "world_fixture.h"
 
 #include "clock.h"
-
-namespace {
-
-std::vector<SentCall>* recording = nullptr;
-
-void Record(std::string_view name, const BitStream& payload, net::PacketPriority priority,
-            net::PacketReliability reliability, const SendTarget& target) {
-    const uint8_t* data = payload.GetData();
-    recording->push_back({std::string(name),
-                          std::vector<uint8_t>(data, data + payload.GetNumberOfBytesUsed()), priority, reliability,
-                          target});
-}
-
-template <typename Record, size_t N>
-void Clear(std::array<Record, N>& pool) {
-    for (Record& record : pool) record = Record{};
-}
-
-}  // namespace
 
 net::Guid TestGuid(int32_t slot) { return net::Guid{1000u + static_cast<uint64_t>(slot)}; }
 
 void WorldFixture::SetUp() {
-    Clear(playerPool);
-    Clear(vehiclePool);
-    Clear(objectPool);
-    Clear(pickupPool);
-    Clear(spawnPointPool);
-    Clear(timerPool);
+    ResetServerWorld();
     serverConfig = &config_;
-    recording = &sent_;
-    SetRpcSender(Record);
+    recorder_ = std::make_unique<CallRecorder>(sent_);
     CreateScriptState();
     respawnClock = vehicleRespawnClock = worldTimeClock = ClockMilliseconds();
 }
 
 void WorldFixture::TearDown() {
     CloseScriptState();
-    SetRpcSender(nullptr);
-    recording = nullptr;
+    recorder_.reset();
     serverConfig = nullptr;
 }
 

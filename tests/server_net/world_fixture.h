@@ -1,34 +1,18 @@
 #pragma once
-// Catches every named call the server code sends, in order, instead of the network; and puts
-// a clean world and a plain-Lua gamemode in place for in-process tests.
+// A clean world and a plain-Lua gamemode for in-process tests, with every named call the
+// server code sends caught in order instead of going to the network.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bit_stream.h"
+#include <memory>
+
 #include "pools.h"
-#include "rpc_call.h"
+#include "recorded_calls.h"
 #include "script_host.h"
 #include "server_config.h"
-
-struct SentCall {
-    std::string name;
-    std::vector<uint8_t> payload;
-    net::PacketPriority priority;
-    net::PacketReliability reliability;
-    SendTarget target;
-
-    template <class Call>
-    Call As() const {
-        Call call;
-        BitStream in(payload.data(), payload.size());
-        EXPECT_TRUE(ReadRpcPayload(in, call)) << name;
-        EXPECT_LT(in.GetNumberOfUnreadBits(), 8u) << name << ": payload longer than the call";
-        return call;
-    }
-};
 
 class WorldFixture : public ::testing::Test {
 protected:
@@ -45,6 +29,7 @@ protected:
 
     ServerConfig config_;
     std::vector<SentCall> sent_;
+    std::unique_ptr<CallRecorder> recorder_;
 };
 
 // The GUID the fixture gives a player's connection.
