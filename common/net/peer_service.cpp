@@ -367,15 +367,27 @@ void Peer::Impl::HandleEvent(ENetEvent& event) {
     }
 }
 
+// ENet tests its time-out only when a resend falls due, and the resend interval doubles each
+// time, so on its own a silent connection is reported well after the time-out
+// (20.5 s for 15 s). Its own measure, the age of the oldest unanswered reliable command, is
+// checked here every round instead.
+bool Peer::Impl::TimedOut(const Connection& c) const {
+    const ENetPeer& p = *c.enetPeer;
+    return p.earliestTimeout != 0 && ENET_TIME_DIFFERENCE(host->serviceTime, p.earliestTimeout) >= c.timeoutMs;
+}
+
 void Peer::Impl::CheckDeadlines(Clock::time_point now) {
     std::vector<Connection*> expired;
-    // An open connection has no deadline; ENet's time-out ends it.
-    for (const auto& c : connections)
-        if (c->state != ConnectionState::kEstablished || c->disconnecting)
-            if (c->enetPeer != nullptr && now >= c->deadline) expired.push_back(c.get());
+    for (const auto& c : connections) {
+        if (c->enetPeer == nullptr) continue;
+        bool open = c->state == ConnectionState::kEstablished && !c->disconnecting;
+        if (open ? TimedOut(*c) : now >= c->deadline) expired.push_back(c.get());
+    }
     for (Connection* c : expired) {
-        if (c->outgoing && !c->closing && c->state != ConnectionState::kEstablished)
-            Emit(*c, ID_CONNECTION_ATTEMPT_FAILED);
+        if (!c->closing) {
+            if (c->state == ConnectionState::kEstablished) Emit(*c, ID_CONNECTION_LOST);
+            else if (c->outgoing) Emit(*c, ID_CONNECTION_ATTEMPT_FAILED);
+        }
         enet_peer_reset(c->enetPeer);
         RemoveConnection(c);
     }

@@ -4,6 +4,7 @@
 // service thread touches ENet objects (packets aside, which either thread may create or free).
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <atomic>
 #include <chrono>
@@ -164,6 +165,7 @@ struct Peer::Impl {
     void Deliver(Connection& c, ENetPacket* enetPacket);
     void FlushArrived();
     void ApplyTimeout(Connection& c);
+    bool TimedOut(const Connection& c) const;
     void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
     void RunSend(const Command& command);

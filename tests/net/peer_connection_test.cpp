@@ -180,6 +180,27 @@ TEST(Connection, SilentPeerIsLostWithinTheTimeout) {
     EXPECT_TRUE(test::Collect(*client, 200ms).empty());
 }
 
+// ENet on its own tests its time-out only at resends, whose interval doubles, and so reported
+// a silent connection up to twice the time-out late.
+TEST(Connection, SilentPeerIsLostCloseToTheTimeoutSet) {
+    for (uint32_t timeoutMs : {1000u, 3000u}) {
+        SCOPED_TRACE(timeoutMs);
+        auto server = test::StartServer();
+        server->SetTimeoutTime(timeoutMs, UNASSIGNED_SYSTEM_ADDRESS);
+        auto client = test::AcceptedClient(*server);
+        client->CloseConnection(server->GetMyGuid(), false);
+        auto start = Clock::now();
+        auto lost = WaitFor(*server, ID_CONNECTION_LOST, std::chrono::milliseconds(timeoutMs * 3));
+        auto took = Clock::now() - start;
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(lost->guid, client->GetMyGuid());
+        EXPECT_EQ(server->NumberOfConnections(), 0);
+        // Late by at most ENet's ping interval and a little.
+        EXPECT_GE(took, std::chrono::milliseconds(timeoutMs - 100));
+        EXPECT_LT(took, std::chrono::milliseconds(timeoutMs + 1200));
+    }
+}
+
 TEST(Connection, NothingListeningFailsAfterTheAttempts) {
     ASSERT_EQ(enet_initialize(), 0);
     // A bound socket that never answers keeps the port from anyone else.
