@@ -175,6 +175,13 @@ void Peer::Impl::ApplyTimeout(Connection& c) {
     if (c.enetPeer != nullptr) enet_peer_timeout(c.enetPeer, ENET_PEER_TIMEOUT_LIMIT, c.timeoutMs, c.timeoutMs);
 }
 
+// ENet's throttle drops unreliable packets whenever a round trip is slower than the last one;
+// a state sent every frame is then lost to jitter, not to a stale value. Never slowing down
+// keeps them; the sequenced channel still drops the ones overtaken by a newer state.
+void Peer::Impl::KeepUnreliableTraffic(Connection& c) {
+    enet_peer_throttle_configure(c.enetPeer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+}
+
 void Peer::Impl::SendTo(Connection& c, ENetPacket* packet, uint8_t channel) {
     if (enet_peer_send(c.enetPeer, channel, packet) == 0) {
         c.statistics.messagesSent++;
@@ -307,6 +314,7 @@ void Peer::Impl::OnHello(Connection& c, const uint8_t* data, size_t length) {
     c.establishedAt = Clock::now();
     byGuid[c.guid.g] = &c;
     ApplyTimeout(c);
+    KeepUnreliableTraffic(c);
     SendControl(c, WriteWelcome(myGuid));
     Emit(c, ID_NEW_INCOMING_CONNECTION);
 }
@@ -319,6 +327,7 @@ void Peer::Impl::OnWelcome(Connection& c, const uint8_t* data, size_t length) {
     c.establishedAt = Clock::now();
     byGuid[c.guid.g] = &c;
     ApplyTimeout(c);
+    KeepUnreliableTraffic(c);
     Emit(c, ID_CONNECTION_REQUEST_ACCEPTED);
 }
 

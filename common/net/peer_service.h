@@ -165,6 +165,7 @@ struct Peer::Impl {
     void Deliver(Connection& c, ENetPacket* enetPacket);
     void FlushArrived();
     void ApplyTimeout(Connection& c);
+    static void KeepUnreliableTraffic(Connection& c);
     bool TimedOut(const Connection& c) const;
     void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
