@@ -194,21 +194,35 @@ void Peer::Impl::SendControl(Connection& c, const std::vector<uint8_t>& bytes) {
     if (packet != nullptr && enet_peer_send(c.enetPeer, kReliableChannel, packet) != 0) enet_packet_destroy(packet);
 }
 
-void Peer::Impl::RunSend(const Command& command) {
-    if (!command.broadcast) {
-        Connection* c = FindTarget(command.target);
-        if (c != nullptr && CanSend(*c)) SendTo(*c, command.packet, command.channel);
-    } else {
-        const AddressOrGuid& except = command.target;
-        for (const auto& c : connections) {
-            if (!CanSend(*c)) continue;
-            if (except.guid.IsAssigned() ? c->guid == except.guid
-                                         : except.address.IsAssigned() && c->address == except.address)
-                continue;
-            SendTo(*c, command.packet, command.channel);
-        }
+bool Peer::Impl::Wants(const Command& send, const Connection& c, const Connection* target) {
+    if (!CanSend(c)) return false;
+    if (!send.broadcast) return &c == target;
+    const AddressOrGuid& except = send.target;
+    return !(except.guid.IsAssigned() ? c.guid == except.guid
+                                      : except.address.IsAssigned() && c.address == except.address);
+}
+
+// Each connection's share of a run of sends leaves back to back, packed into as few datagrams
+// as fit. Interleaved, every datagram on loopback wakes a receiver that had gone back to sleep
+// since the last one, a cost its sender pays.
+void Peer::Impl::RunSends(const Command* first, const Command* last) {
+    sendTargets.clear();
+    for (const Command* send = first; send != last; ++send) {
+        // Held until every connection has it: a flush frees a packet no queue still refers to.
+        ++send->packet->referenceCount;
+        sendTargets.push_back(send->broadcast ? nullptr : FindTarget(send->target));
     }
-    if (command.packet->referenceCount == 0) enet_packet_destroy(command.packet);
+    for (const auto& c : connections) {
+        bool queued = false;
+        for (const Command* send = first; send != last; ++send) {
+            if (!Wants(*send, *c, sendTargets[static_cast<size_t>(send - first)])) continue;
+            SendTo(*c, send->packet, send->channel);
+            queued = true;
+        }
+        if (queued) enet_host_flush(host);
+    }
+    for (const Command* send = first; send != last; ++send)
+        if (--send->packet->referenceCount == 0) enet_packet_destroy(send->packet);
 }
 
 void Peer::Impl::RunConnect(const Command& command) {
@@ -430,17 +444,27 @@ long Peer::Impl::RunCommands() {
     }
     long stopWait = -1;
     std::lock_guard lock(stateMutex);
-    for (const Command& command : batch) {
-        switch (command.kind) {
-            case Command::Kind::kSend:
-                if (stopWait < 0) RunSend(command);
-                else enet_packet_destroy(command.packet);
-                break;
-            case Command::Kind::kConnect: RunConnect(command); break;
-            case Command::Kind::kClose: RunClose(command); break;
-            case Command::Kind::kSetTimeout: RunSetTimeout(command); break;
-            case Command::Kind::kStop: stopWait = command.value; break;
+    const Command* end = batch.data() + batch.size();
+    for (const Command* command = batch.data(); command != end;) {
+        if (command->kind == Command::Kind::kSend) {
+            // Other commands keep their place between sends.
+            const Command* run = command;
+            while (command != end && command->kind == Command::Kind::kSend) ++command;
+            if (stopWait < 0) {
+                RunSends(run, command);
+            } else {
+                for (; run != command; ++run) enet_packet_destroy(run->packet);
+            }
+            continue;
         }
+        switch (command->kind) {
+            case Command::Kind::kConnect: RunConnect(*command); break;
+            case Command::Kind::kClose: RunClose(*command); break;
+            case Command::Kind::kSetTimeout: RunSetTimeout(*command); break;
+            case Command::Kind::kStop: stopWait = command->value; break;
+            case Command::Kind::kSend: break;
+        }
+        ++command;
     }
     FlushArrived();
     return stopWait;

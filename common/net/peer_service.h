@@ -135,6 +135,7 @@ struct Peer::Impl {
 
     // Service thread.
     std::vector<Command> commandBatch;
+    std::vector<Connection*> sendTargets;  // per send of a run; null for a broadcast
     std::vector<OwnedPacket*> arrived;
     Clock::time_point lastStatistics;
 
@@ -169,7 +170,8 @@ struct Peer::Impl {
     bool TimedOut(const Connection& c) const;
     void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
-    void RunSend(const Command& command);
+    static bool Wants(const Command& send, const Connection& c, const Connection* target);
+    void RunSends(const Command* first, const Command* last);
     void RunConnect(const Command& command);
     void RunClose(const Command& command);
     void RunSetTimeout(const Command& command);

@@ -1,6 +1,7 @@
 // What reaches whom: send targets, reliabilities, dropped fakes and the statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <set>
@@ -124,6 +125,62 @@ TEST_F(ThreeClients, ReliableArriveInOrderAndSequencedNeverGoBack) {
     }
     EXPECT_EQ(nextReliable, kCount);
     EXPECT_GT(sequencedCount, 0);
+}
+
+// A burst as the server's loop sends it: broadcasts, broadcasts with one left out and sends to
+// one client, reliable and sequenced, taken by the service thread in one go.
+TEST_F(ThreeClients, MixedBurstReachesEachClientWholeAndInOrder) {
+    struct Step {
+        bool broadcast;
+        int client;  // the one left out of a broadcast, or the one sent to; -1 for none
+        PacketReliability reliability;
+    };
+    const Step steps[] = {
+        {true, -1, UNRELIABLE_SEQUENCED}, {true, 0, UNRELIABLE_SEQUENCED}, {false, 1, RELIABLE_ORDERED},
+        {true, -1, RELIABLE_ORDERED},     {true, 2, RELIABLE_ORDERED},     {false, 2, UNRELIABLE_SEQUENCED},
+        {true, 1, UNRELIABLE_SEQUENCED},  {false, 0, RELIABLE_ORDERED},
+    };
+    constexpr int kRounds = 40;
+    // Per client: the numbers of its reliable messages in order and of its sequenced ones.
+    std::array<std::vector<int>, 3> reliable, sequenced;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Step& step : steps) {
+            const int number = static_cast<int>(reliable[0].size() + sequenced[0].size() + reliable[1].size() +
+                                                sequenced[1].size() + reliable[2].size() + sequenced[2].size());
+            const bool isReliable = step.reliability == RELIABLE_ORDERED;
+            uint8_t message[106] = {static_cast<uint8_t>(isReliable ? 139 : 136)};
+            std::memcpy(message + 1, &number, sizeof number);
+            std::memset(message + 1 + sizeof number, static_cast<uint8_t>(number), sizeof message - 1 - sizeof number);
+            AddressOrGuid target = step.client < 0 ? AddressOrGuid() : AddressOrGuid(seen[step.client].guid);
+            ASSERT_NE(server->Send(reinterpret_cast<const char*>(message), sizeof message, HIGH_PRIORITY,
+                                   step.reliability, 0, target, step.broadcast),
+                      0u);
+            for (int i = 0; i < 3; ++i)
+                if (step.broadcast ? i != step.client : i == step.client)
+                    (isReliable ? reliable : sequenced)[i].push_back(number);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<int> gotReliable, gotSequenced;
+        auto end = std::chrono::steady_clock::now() + 10s;
+        while (gotReliable.size() < reliable[i].size() && std::chrono::steady_clock::now() < end) {
+            for (const auto& r : test::Collect(*clients[i], 50ms)) {
+                ASSERT_EQ(r.bytes.size(), 106u);
+                int number;
+                std::memcpy(&number, r.bytes.data() + 1, sizeof number);
+                for (size_t b = 1 + sizeof number; b < r.bytes.size(); ++b)
+                    ASSERT_EQ(r.bytes[b], static_cast<uint8_t>(number));
+                (r.id == 139 ? gotReliable : gotSequenced).push_back(number);
+            }
+        }
+        EXPECT_EQ(gotReliable, reliable[i]);
+        // Sequenced ones may be dropped, never repeated, reordered or sent to the wrong client.
+        ASSERT_FALSE(gotSequenced.empty());
+        EXPECT_TRUE(std::is_sorted(gotSequenced.begin(), gotSequenced.end()));
+        EXPECT_TRUE(std::includes(sequenced[i].begin(), sequenced[i].end(), gotSequenced.begin(), gotSequenced.end()));
+        EXPECT_EQ(std::adjacent_find(gotSequenced.begin(), gotSequenced.end()), gotSequenced.end());
+    }
 }
 
 TEST_F(ThreeClients, StatisticsCountTrafficAndUnknownGivesNothing) {
