@@ -1,6 +1,7 @@
 // N bots join the real server on loopback and each sends its on-foot state at a fixed rate;
 // the server relays every state to the other bots. Reports relayed updates per second, lost
-// updates, relay latency (median and 99th percentile) and the server's CPU and memory.
+// updates, relay latency (median and 99th percentile), the server's CPU (all threads and the
+// busiest one) and memory, and the CPU of the bots themselves, which share the machine.
 //
 //   server_relay_bench [BOTS [RATE_HZ [SECONDS]]]      defaults: 100 60 10
 //
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -141,35 +143,53 @@ double Percentile(const std::vector<uint32_t>& histogram, uint64_t total, double
 
 struct ServerFigures {
     double cpuSeconds = 0;
+    std::map<std::string, double> threadCpuSeconds;
     long rssKb = 0;
     long peakRssKb = 0;
 };
 
-ServerFigures ReadServerFigures(pid_t pid) {
-    ServerFigures figures;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+// User and system time of a /proc stat line, in seconds.
+double CpuSecondsOf(const std::string& statPath) {
+    std::ifstream stat(statPath);
     std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = content.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(content.substr(close + 2));
-        std::string field;
-        unsigned long utime = 0, stime = 0;
-        for (int index = 3; fields >> field; ++index) {
-            if (index == 14) utime = std::stoul(field);
-            if (index == 15) {
-                stime = std::stoul(field);
-                break;
-            }
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(content.substr(close + 2));
+    std::string field;
+    unsigned long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stoul(field);
+        if (index == 15) {
+            stime = std::stoul(field);
+            break;
         }
-        figures.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+ServerFigures ReadServerFigures(pid_t pid) {
+    ServerFigures figures;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    figures.cpuSeconds = CpuSecondsOf(proc + "/stat");
+    for (const auto& task : fs::directory_iterator(proc + "/task"))
+        figures.threadCpuSeconds[task.path().filename().string()] = CpuSecondsOf(task.path() / "stat");
+    std::ifstream status(proc + "/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0) figures.rssKb = std::atol(line.c_str() + 6);
         if (line.rfind("VmHWM:", 0) == 0) figures.peakRssKb = std::atol(line.c_str() + 6);
     }
     return figures;
+}
+
+// CPU seconds of the thread that used most between the two readings.
+double BusiestThread(const ServerFigures& before, const ServerFigures& after) {
+    double busiest = 0;
+    for (const auto& [thread, seconds] : after.threadCpuSeconds) {
+        auto earlier = before.threadCpuSeconds.find(thread);
+        busiest = std::max(busiest, seconds - (earlier != before.threadCpuSeconds.end() ? earlier->second : 0.0));
+    }
+    return busiest;
 }
 
 uint16_t FreeUdpPort() {
@@ -253,6 +273,7 @@ int main(int argc, char** argv) {
     }
 
     const ServerFigures before = ReadServerFigures(server);
+    const double botsCpuBefore = CpuSecondsOf("/proc/self/stat");
     std::atomic<bool> sending{true};
     std::atomic<bool> draining{true};
     std::vector<Tally> tallies(kDriverThreads);
@@ -287,6 +308,7 @@ int main(int argc, char** argv) {
     sending = false;
     const auto sendEnd = Clock::now();
     const ServerFigures after = ReadServerFigures(server);
+    const double botsCpu = CpuSecondsOf("/proc/self/stat") - botsCpuBefore;
     std::this_thread::sleep_for(1s);  // relays still on their way
     draining = false;
     for (std::thread& driver : drivers) driver.join();
@@ -314,7 +336,9 @@ int main(int argc, char** argv) {
                              : 0.0);
     std::printf("relay latency        median %.2f ms, p99 %.2f ms\n", Percentile(total.histogram, total.received, 0.5),
                 Percentile(total.histogram, total.received, 0.99));
-    std::printf("server CPU           %.0f%% of one core\n", 100.0 * (after.cpuSeconds - before.cpuSeconds) / window);
+    std::printf("server CPU           %.0f%% of one core, busiest thread %.0f%%\n",
+                100.0 * (after.cpuSeconds - before.cpuSeconds) / window, 100.0 * BusiestThread(before, after) / window);
+    std::printf("bots CPU             %.1f cores\n", botsCpu / window);
     std::printf("server memory        %ld KiB resident, %ld KiB peak\n", after.rssKb, after.peakRssKb);
 
     kill(server, SIGKILL);
