@@ -229,6 +229,24 @@ TEST(MimbotWithFakeServer, ATakenClientPortIsReportedInOneLine) {
     EXPECT_TRUE(bot.IsRunning());
 }
 
+TEST(MimbotWithFakeServer, AnAttemptThatCannotStartIsReportedInOneLine) {
+    struct Case {
+        const char* what;
+        const char* ip;
+        const char* port;
+    };
+    const Case cases[] = {{"no address", "", "7777"}, {"no port", "127.0.0.1", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MimbotProcess bot(kMimbotBinary);
+        bot.WriteIni(std::string("[Connection]\nip=") + c.ip + "\nport=" + c.port +
+                     "\nclientport=0\n[Details]\nusername=Nowhere\n");
+        ASSERT_TRUE(bot.Start());
+        ASSERT_TRUE(bot.WaitForOutput("not able to connect :(\n")) << bot.Output();
+        EXPECT_TRUE(bot.IsRunning());
+    }
+}
+
 TEST(MimbotWithFakeServer, DownloadsTheOfferedFilesOnceAndPrintsTheirProgress) {
     TemporaryFolder offer;
     std::string big(100000, '\0');

@@ -106,8 +106,11 @@ bool ConnectToServer(const char* ip, const char* port, const char* clientport) {
     network.peer.SetOccasionalPing(true);
 
     const PaddedPassword password = PadPassword(testClientConfig.password);
-    network.peer.Connect(ip, PortNumber(port), password.bytes, static_cast<int>(kPasswordLength), kConnectAttempts,
-                         kConnectAttemptIntervalMs, 0);
+    // An attempt that never starts (no address, an address that does not resolve) would leave
+    // the program waiting for an answer that cannot come.
+    if (network.peer.Connect(ip, PortNumber(port), password.bytes, static_cast<int>(kPasswordLength),
+                             kConnectAttempts, kConnectAttemptIntervalMs, 0) != net::CONNECTION_ATTEMPT_STARTED)
+        return false;
     network.active = true;
     return true;
 }
