@@ -204,20 +204,30 @@ bool Peer::Impl::Wants(const Command& send, const Connection& c, const Connectio
 
 // Each connection's share of a run of sends leaves back to back, packed into as few datagrams
 // as fit. Interleaved, every datagram on loopback wakes a receiver that had gone back to sleep
-// since the last one, a cost its sender pays.
+// since the last one, a cost its sender pays. The flushes run unlocked, so that the
+// application thread is not held up while a burst leaves.
 void Peer::Impl::RunSends(const Command* first, const Command* last) {
-    sendTargets.clear();
-    for (const Command* send = first; send != last; ++send) {
-        // Held until every connection has it: a flush frees a packet no queue still refers to.
-        ++send->packet->referenceCount;
-        sendTargets.push_back(send->broadcast ? nullptr : FindTarget(send->target));
-    }
-    for (const auto& c : connections) {
-        bool queued = false;
+    {
+        std::lock_guard lock(stateMutex);
+        sendTargets.clear();
         for (const Command* send = first; send != last; ++send) {
-            if (!Wants(*send, *c, sendTargets[static_cast<size_t>(send - first)])) continue;
-            SendTo(*c, send->packet, send->channel);
-            queued = true;
+            // Held until every connection has it: a flush frees a packet no queue still refers to.
+            ++send->packet->referenceCount;
+            sendTargets.push_back(send->broadcast ? nullptr : FindTarget(send->target));
+        }
+    }
+    // Only this thread removes connections; the application thread may append one meanwhile.
+    for (size_t index = 0;; ++index) {
+        bool queued = false;
+        {
+            std::lock_guard lock(stateMutex);
+            if (index >= connections.size()) break;
+            Connection& c = *connections[index];
+            for (const Command* send = first; send != last; ++send) {
+                if (!Wants(*send, c, sendTargets[static_cast<size_t>(send - first)])) continue;
+                SendTo(c, send->packet, send->channel);
+                queued = true;
+            }
         }
         if (queued) enet_host_flush(host);
     }
@@ -443,7 +453,6 @@ long Peer::Impl::RunCommands() {
         batch.swap(outgoing);
     }
     long stopWait = -1;
-    std::lock_guard lock(stateMutex);
     const Command* end = batch.data() + batch.size();
     for (const Command* command = batch.data(); command != end;) {
         if (command->kind == Command::Kind::kSend) {
@@ -457,6 +466,7 @@ long Peer::Impl::RunCommands() {
             }
             continue;
         }
+        std::lock_guard lock(stateMutex);
         switch (command->kind) {
             case Command::Kind::kConnect: RunConnect(*command); break;
             case Command::Kind::kClose: RunClose(*command); break;
@@ -466,6 +476,7 @@ long Peer::Impl::RunCommands() {
         }
         ++command;
     }
+    std::lock_guard lock(stateMutex);
     FlushArrived();
     return stopWait;
 }

@@ -171,6 +171,7 @@ struct Peer::Impl {
     void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
     static bool Wants(const Command& send, const Connection& c, const Connection* target);
+    // Takes stateMutex itself.
     void RunSends(const Command* first, const Command* last);
     void RunConnect(const Command& command);
     void RunClose(const Command& command);
@@ -184,7 +185,7 @@ struct Peer::Impl {
     void HandleEvent(ENetEvent& event);
     void CheckDeadlines(Clock::time_point now);
     void RefreshStatistics(Clock::time_point now);
-    // Returns the stop command's wait, or -1 to go on.
+    // Returns the stop command's wait, or -1 to go on; takes stateMutex itself.
     long RunCommands();
     void Serve();
     void Stop(uint32_t waitMs);
