@@ -1,6 +1,6 @@
 #pragma once
-// The client's settings from "Drovak.ini" in the working directory: read at start and again
-// each time F8 starts a connection.
+// The settings of a client (the plug-in and the test client) from "Drovak.ini" in the working
+// directory: the plug-in reads them at start and again each time F8 starts a connection.
 
 #include <cstddef>
 #include <string>

@@ -76,6 +76,15 @@ TEST_F(ClientConfigFile, AValueKeepsAtMost254Characters) {
     EXPECT_EQ(config.username, std::string(254, 'n'));
 }
 
+TEST_F(ClientConfigFile, KeysInTheWrongSectionAreNotRead) {
+    Write("[Details]\nip=1.2.3.4\npassword=elsewhere\n[Connection]\nusername=nobody\n");
+    ClientConfig config;
+    ReadClientConfig(config, path_.c_str());
+    EXPECT_EQ(config.ip, "");
+    EXPECT_EQ(config.username, "");
+    EXPECT_EQ(config.password, "quilby_rof");
+}
+
 TEST_F(ClientConfigFile, AnEditTakesEffectAtTheNextRead) {
     Write("[Connection]\nip=10.0.0.1\n");
     ClientConfig config;

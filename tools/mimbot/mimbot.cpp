@@ -13,7 +13,7 @@ int main() {
     testClientNetwork = &network;
     network.peer.AttachPlugin(&network.rpc);
     SetUpFileTransfer();
-    ReadTestClientConfig(testClientConfig);
+    ReadClientConfig(testClientConfig);
 
     PrintLine("");
     PrintLine(testClientConfig.ip + " joining with port: " + testClientConfig.port);

@@ -8,7 +8,7 @@
 #include "net/peer.h"
 #include "net/rpc.h"
 #include "protocol.h"
-#include "test_client_config.h"
+#include "client_config.h"
 
 inline constexpr unsigned kTestClientMaxConnections = 8;
 inline constexpr unsigned kConnectAttempts = 12;
