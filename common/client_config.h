@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <string>
 
+#include "protocol.h"
+
 inline constexpr size_t kConfigBufferSize = 255;
 inline constexpr char kClientConfigFile[] = ".\\Drovak.ini";
-inline constexpr char kDefaultPassword[] = "quilby_rof";
 
 struct ClientConfig {
     std::string ip;

@@ -32,6 +32,8 @@ inline constexpr uint8_t kOrderingChannel = 0;
 
 // The connection password always travels as this many bytes; server and clients must agree.
 inline constexpr size_t kPasswordLength = 10;
+// The password setting's value when a configuration names none, the same on every side.
+inline constexpr char kDefaultPassword[] = "quilby_rof";
 
 // The password as the peer takes it: its first ten bytes, zero-padded.
 struct PaddedPassword {

@@ -46,7 +46,7 @@ void ReadServerConfigFrom(ServerConfig& config, const char* path) {
     config.timescale = ReadFloat("Details", "timescale", 2.0f, path);
     config.freeze = ReadBool("Details", "freeze", false, path);
     config.weather = ReadText("Details", "weather", "", path);
-    config.password = ReadText("Connection", "password", "quilby_rof", path);
+    config.password = ReadText("Connection", "password", kDefaultPassword, path);
     config.masterip = ReadText("Details", "masterip", "", path);
     config.masterport = ini::GetInt("Details", "masterport", 7000, path);
     config.masterkey = ReadText("Details", "masterkey", "Qm3TzW8pHb2NxV5c", path);

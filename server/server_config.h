@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol.h"
+
 inline constexpr const char* kServerConfigPath = ".\\Drovak.ini";
 
 struct ServerConfig {
@@ -23,7 +25,7 @@ struct ServerConfig {
     int32_t month = 6;
     int32_t year = 2016;
     std::string weather;
-    std::string password = "quilby_rof";
+    std::string password = kDefaultPassword;
     std::string masterip;
     int32_t masterport = 7000;
     std::string masterkey = "Qm3TzW8pHb2NxV5c";
