@@ -6,13 +6,11 @@
 // lifetime, or when the test dies.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
+
+#include "child_process.h"
 
 namespace mimbot_test {
 
@@ -35,26 +33,21 @@ public:
 
     // Starts the binary in WorkFolder(); it is killed after lifetime at the latest. Once a run
     // has ended, Start runs it again in the same folders with the output collected afresh.
-    bool Start(std::chrono::seconds lifetime = 40s);
+    bool Start(std::chrono::seconds lifetime = 40s) {
+        return child_.Start(lifetime, test_support::StandardInput::Empty);
+    }
     // Waits until the output holds text at or after `from`; false on timeout or exit without it.
-    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t from = 0);
-    std::string Output() const;
-    size_t OutputSize() const;
-    bool IsRunning();
-    void Kill();
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t from = 0) {
+        return child_.WaitForOutput(text, timeout, from);
+    }
+    std::string Output() const { return child_.Output(); }
+    size_t OutputSize() const { return child_.OutputSize(); }
+    bool IsRunning() { return child_.IsRunning(); }
+    void Kill() { child_.Kill(); }
 
 private:
-    void ReadOutput(int fd);
-
-    std::filesystem::path binary_;
     std::filesystem::path root_;
-    int pid_ = -1;
-    bool exited_ = false;
-    std::thread reader_;
-    mutable std::mutex mutex_;
-    std::condition_variable outputChanged_;
-    std::string output_;
-    bool outputClosed_ = false;
+    test_support::ChildProcess child_;
 };
 
 }  // namespace mimbot_test

@@ -5,17 +5,14 @@
 // object goes, and it also dies by itself after a bounded lifetime or when the test dies.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "child_process.h"
 
 namespace test_support {
-
-using namespace std::chrono_literals;
 
 // A UDP port on loopback that was free a moment ago.
 uint16_t FindFreeUdpPort();
@@ -42,39 +39,32 @@ public:
     // Reads a file below the folder; empty when it does not exist.
     std::string ReadFile(const std::filesystem::path& relativePath) const;
 
-    // Starts the binary in the folder; it is killed after lifetime at the latest.
-    bool Start(std::chrono::seconds lifetime = 60s);
+    // Starts the binary in the folder; it is killed after lifetime at the latest. Once a run
+    // has ended, Start runs it again in the same folder with the output collected afresh.
+    bool Start(std::chrono::seconds lifetime = 60s) { return child_.Start(lifetime, StandardInput::Pipe); }
     // Writes the line and a line break to the server's standard input.
     bool SendLine(const std::string& line) { return SendText(line + "\n"); }
     // Writes the text as it is (the start of a line, for example).
-    bool SendText(const std::string& text);
+    bool SendText(const std::string& text) { return child_.SendText(text); }
     // Closes the server's standard input (end of input).
-    void CloseInput();
+    void CloseInput() { child_.CloseInput(); }
 
     // Waits until the collected output contains text at or after position `from`; true when it does.
-    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t from = 0);
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t from = 0) {
+        return child_.WaitForOutput(text, timeout, from);
+    }
     // Everything collected so far.
-    std::string Output() const;
-    size_t OutputSize() const;
+    std::string Output() const { return child_.Output(); }
+    size_t OutputSize() const { return child_.OutputSize(); }
 
     // Waits for the process to end; its exit code (128 + signal when killed), nothing on timeout.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s);
-    bool IsRunning();
-    void Kill();
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s) { return child_.WaitForExit(timeout); }
+    bool IsRunning() { return child_.IsRunning(); }
+    void Kill() { child_.Kill(); }
 
 private:
-    void ReadOutput(int fd);
-
-    std::filesystem::path binary_;
     std::filesystem::path folder_;
-    int pid_ = -1;
-    int inputFd_ = -1;
-    std::optional<int> exitCode_;
-    std::thread reader_;
-    mutable std::mutex mutex_;
-    std::condition_variable outputChanged_;
-    std::string output_;
-    bool outputClosed_ = false;
+    ChildProcess child_;
 };
 
 }  // namespace test_support

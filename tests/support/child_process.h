@@ -1,0 +1,60 @@
+#pragma once
+// Runs a program for a test in a working folder of the test's choosing, its output (standard
+// output and standard error together) collected in the background. The process is killed when
+// the object goes, and it also dies by itself after a bounded lifetime or when the test dies.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace test_support {
+
+using namespace std::chrono_literals;
+
+enum class StandardInput { Empty, Pipe };
+
+class ChildProcess {
+public:
+    ChildProcess(std::filesystem::path binary, std::filesystem::path folder);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts the binary in the folder; it is killed after lifetime at the latest. Once a run has
+    // ended, Start runs it again with the output collected afresh.
+    bool Start(std::chrono::seconds lifetime, StandardInput input);
+    // Writes the text to the standard input (when started with StandardInput::Pipe).
+    bool SendText(const std::string& text);
+    void CloseInput();
+
+    // Waits until the collected output holds text at or after `from`; false on timeout or when
+    // the output ends without it.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout, size_t from);
+    std::string Output() const;
+    size_t OutputSize() const;
+
+    // Waits for the process to end; its exit code (128 + signal when killed), nothing on timeout.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    bool IsRunning();
+    void Kill();
+
+private:
+    void ReadOutput(int fd);
+
+    std::filesystem::path binary_;
+    std::filesystem::path folder_;
+    int pid_ = -1;
+    int inputFd_ = -1;
+    std::optional<int> exitCode_;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::condition_variable outputChanged_;
+    std::string output_;
+    bool outputClosed_ = false;
+};
+
+}  // namespace test_support
