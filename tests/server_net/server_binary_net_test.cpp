@@ -296,9 +296,10 @@ TEST_F(ServerBinaryNet, ALostConnectionIsReportedAfterTheTimeout) {
     JoinPlayer(*bob, "Bob");
     const auto start = Clock::now();
     bob->Vanish();
-    const int left = ann->WaitForPacket(ID_PLAYER_LEFT, 25s);
+    // The server gives a silent connection 15 s; the loss must not wait for a later resend.
+    const int left = ann->WaitForPacket(ID_PLAYER_LEFT, 19s);
     ASSERT_GE(left, 0) << server_->Output();
-    EXPECT_GE(Clock::now() - start, 10s);
+    EXPECT_GE(Clock::now() - start, 14s);
     EXPECT_TRUE(server_->WaitForOutput("ID_CONNECTION_LOST from 127.0.0.1|")) << server_->Output();
     EXPECT_TRUE(server_->WaitForOutput("disconnect 1 1\n")) << server_->Output();
 }
