@@ -9,7 +9,8 @@ namespace net {
 
 // The name as a relative path that stays inside any folder it is appended to: both "/" and "\"
 // separate parts, "." and empty parts fall away. Nothing for an empty name, a NUL byte, an
-// absolute path, a drive or stream colon, or a ".." part.
+// absolute path, a drive or stream colon, a ".." part, or a part that Windows takes for a
+// device (CON, NUL, COM1 and the like, with or without an extension).
 std::optional<std::filesystem::path> SafeRelativePath(std::string_view name);
 
 }  // namespace net
