@@ -33,7 +33,8 @@ protected:
         server_.WriteIni(test_support::MakeServerIni(port_, "test"));
         server_.WriteGamemode("test", kGamemode);
         ASSERT_TRUE(server_.Start(60s));
-        ASSERT_TRUE(server_.WaitForOutput("Starting server.\n")) << server_.Output();
+        // The client-file offer is printed once the peer listens.
+        ASSERT_TRUE(server_.WaitForOutput(" files for upload.\n")) << server_.Output();
 
         std::string pattern = (fs::temp_directory_path() / "drovak-plugin-game-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -41,7 +41,8 @@ public:
         process_.WriteIni(MakeServerIni(port_, "report", extraDetails));
         process_.WriteGamemode("report", kReportingGamemode);
     }
-    bool Start() { return process_.Start(40s) && process_.WaitForOutput("Starting server.\n"); }
+    // The client-file offer is printed once the peer listens.
+    bool Start() { return process_.Start(40s) && process_.WaitForOutput(" files for upload.\n"); }
     uint16_t Port() const { return port_; }
     ServerProcess& Process() { return process_; }
 

@@ -250,7 +250,7 @@ TEST(ServerBinary, OtherConsoleLinesReachEveryClientAsBareText) {
     ServerProcess server(kServerBinary);
     server.WriteIni(MakeServerIni(port, "test", "maxplayers=4\n"));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(server.WaitForOutput("Starting server.\n"));
+    ASSERT_TRUE(server.WaitForOutput(" files for upload.\n"));
     LoopbackClient client;
     ASSERT_TRUE(client.Connect(port)) << server.Output();
     ASSERT_TRUE(server.WaitForOutput("Incoming connection")) << server.Output();

@@ -72,7 +72,8 @@ protected:
         server_->WriteIni(ini);
         server_->WriteGamemode("fixture", gamemode);
         ASSERT_TRUE(server_->Start(60s));
-        ASSERT_TRUE(server_->WaitForOutput("Starting server.\n")) << server_->Output();
+        // The client-file offer is printed once the peer listens; a client must not try before.
+        ASSERT_TRUE(server_->WaitForOutput(" files for upload.\n")) << server_->Output();
     }
 
     std::unique_ptr<ScriptedClient> Connect() {

@@ -58,7 +58,7 @@ public:
 
     // Connects to 127.0.0.1:port and waits until the server accepts; false when it refuses
     // or does not answer in time.
-    bool Connect(uint16_t port, const std::string& password = kDefaultPassword, std::chrono::milliseconds timeout = 5s);
+    bool Connect(uint16_t port, const std::string& password = kDefaultPassword, std::chrono::milliseconds timeout = 10s);
     bool IsConnected() const { return connected_; }
 
     void SendJoinRequest(const std::string& name, const std::string& version = kProtocolVersion);
