@@ -47,13 +47,14 @@ void SendJoinRequest(ClientNetwork& network, ClientConfig& config, LocalPlayer& 
 
 void SendPlayerSync(ClientNetwork& network, LocalPlayer& player) {
     const int32_t ped = player.pedHandle;
-    if (CallNativeInt(0xEEF059FAD016D209, ped) > 0) player.lastAlivePosition = player.GetPosition();
+    const int32_t health = CallNativeInt(0xEEF059FAD016D209, ped);
+    if (health > 0) player.lastAlivePosition = player.GetPosition();
 
     PlayerSyncData sync;
     sync.playerId = network.localPlayerId;
     sync.pedType = CallNativeInt(0xFF059E1E4C01E63C, ped);
     sync.model = CallNativeInt(0x9F47B058362C84B5, ped);
-    sync.health = CallNativeInt(0xEEF059FAD016D209, ped);
+    sync.health = health;
     sync.armour = CallNativeInt(0x9483AF821605B1D8, ped);
     sync.weapon = CallNativeInt(0x0A6DB4965674D243, ped);
     sync.pedState = CallNativeBool(0xCEDABC5900A0BF97, ped);
