@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "callbacks.h"
+#include "script/callbacks.h"
 #include "protocol.h"
 #include "rpc_catalogue.h"
 #include "server_config.h"

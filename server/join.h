@@ -7,7 +7,7 @@
 #include "net/net_types.h"
 #include "pools.h"
 #include "rpc_catalogue.h"
-#include "script_host.h"
+#include "script/script_host.h"
 
 // ID_PLAYER_JOIN from a client.
 void HandlePlayerJoin(const net::Packet& packet);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "callbacks.h"
+#include "script/callbacks.h"
 #include "client_file_upload.h"
 #include "clock.h"
 #include "console.h"
@@ -12,8 +12,8 @@
 #include "master_list.h"
 #include "platform_console.h"
 #include "pools.h"
-#include "registration.h"
-#include "script_host.h"
+#include "script/registration.h"
+#include "script/script_host.h"
 #include "server_config.h"
 #include "server_network.h"
 #include "world_tasks.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "rpc_catalogue.h"
-#include "script_host.h"
+#include "script/script_host.h"
 #include "server_network.h"
 
 std::array<Player, kMaxPlayers> playerPool;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "callbacks.h"
+#include "script/callbacks.h"
 #include "join.h"
 #include "master_list.h"
 #include "platform_console.h"

@@ -11,7 +11,7 @@
 #include "net/peer.h"
 #include "net/rpc.h"
 #include "protocol.h"
-#include "script_host.h"
+#include "script/script_host.h"
 
 struct ServerNetwork {
     ServerNetwork();

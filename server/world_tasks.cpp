@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "callbacks.h"
+#include "script/callbacks.h"
 #include "clock.h"
-#include "functions_timer.h"
+#include "script/functions_timer.h"
 #include "join.h"
 #include "pools.h"
 #include "rpc_catalogue.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "callbacks.h"
+#include "script/callbacks.h"
 #include "script_fixture.h"
 
 namespace {

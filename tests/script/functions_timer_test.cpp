@@ -1,6 +1,6 @@
 // CreateTimer and RemoveTimer fill and free the timer records; CallTimerFunction fires one.
 
-#include "functions_timer.h"
+#include "script/functions_timer.h"
 #include "script_fixture.h"
 
 namespace {

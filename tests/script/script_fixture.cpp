@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "logging.h"
-#include "registration.h"
+#include "script/registration.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "recorded_calls.h"
-#include "script_host.h"
+#include "script/script_host.h"
 #include "server_config.h"
 
 class ScriptTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "script_host.h"
+#include "script/script_host.h"
 #include "server_network.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script_host.h"
+#include "script/script_host.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "pools.h"
 #include "recorded_calls.h"
-#include "script_host.h"
+#include "script/script_host.h"
 #include "server_config.h"
 
 class WorldFixture : public ::testing::Test {

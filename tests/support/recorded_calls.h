@@ -11,7 +11,7 @@
 #include "bit_stream.h"
 #include "net/net_types.h"
 #include "rpc_call.h"
-#include "script_host.h"
+#include "script/script_host.h"
 
 struct SentCall {
     std::string name;
