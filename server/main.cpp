@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "script/callbacks.h"
 #include "client_file_upload.h"
@@ -27,10 +29,11 @@ constexpr uint32_t kQuitDelayMilliseconds = 2500;
 
 void StartUp() {
     serverConfig = new ServerConfig();  // the world's date starts at 1 June 2016
-    ReadServerConfig();
+    const std::vector<std::string> settingWarnings = ReadServerConfig();
     ConfigureLogging();
     LOG(INFO) << "Drovak Server - Version: " << __DATE__ << " " << __TIME__;
     LOG(INFO) << "Server has Started";
+    for (const std::string& warning : settingWarnings) LOG(WARNING) << warning;
     std::printf("\n%s starting on Port: %s - time: %d - %d - %d\n", serverConfig->servername.c_str(),
                 serverConfig->port.c_str(), serverConfig->hour, serverConfig->minute, serverConfig->freeze ? 1 : 0);
     SetConsoleWindowTitle("Drovak - Server Console");

@@ -1,8 +1,10 @@
 #include "server_config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "ini_file.h"
 #include "pools.h"
@@ -32,15 +34,55 @@ float ReadFloat(const char* section, const char* key, float defaultValue, const 
     return static_cast<float>(std::atof(ReadText(section, key, defaultText, path).c_str()));
 }
 
+struct PortReading {
+    uint16_t number = 0;
+    bool isPort = false;       // a decimal number that fits a port
+    bool hasTrailing = false;  // characters after that number
+};
+
+PortReading ReadPort(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    PortReading reading;
+    if (end == text.c_str() || errno == ERANGE || value < 0 || value > 65535) return reading;
+    reading.number = static_cast<uint16_t>(value);
+    reading.isPort = true;
+    reading.hasTrailing = *end != '\0';
+    return reading;
+}
+
+void AddPortWarning(const std::string& port, std::vector<std::string>& warnings) {
+    if (port.empty()) {
+        warnings.push_back("[Connection] port is not set: the server opens no network and nobody can join.");
+        return;
+    }
+    const PortReading reading = ReadPort(port);
+    if (!reading.isPort) {
+        warnings.push_back("[Connection] port=" + port +
+                           " is not a port number from 0 to 65535: the system picks a free port instead.");
+    } else if (reading.hasTrailing) {
+        warnings.push_back("[Connection] port=" + port + " has more than a number: the server listens on port " +
+                           std::to_string(reading.number) + ".");
+    }
+}
+
 }  // namespace
 
-void ReadServerConfigFrom(ServerConfig& config, const char* path) {
+std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* path) {
+    std::vector<std::string> warnings;
+    std::error_code ignored;
+    if (!std::filesystem::exists(ini::LocalPath(path), ignored)) {
+        warnings.push_back("The settings file " + ini::LocalPath(path) +
+                           " was not found: the server runs on its default settings.");
+    }
     config.port = ReadText("Connection", "port", "", path);
     config.gamemode = ReadText("Scripts", "gamemode", "", path);
     config.debug = ReadBool("Scripts", "debug", false, path);
     config.servername = ReadText("Details", "servername", "", path);
     config.announce = ReadBool("Details", "announce", true, path);
-    config.maxplayers = std::clamp(ini::GetInt("Details", "maxplayers", 32, path), 0, kMaxPlayers);
+    const int32_t maxplayers = ini::GetInt("Details", "maxplayers", 32, path);
+    config.maxplayers = std::clamp(maxplayers, 0, kMaxPlayers);
     config.hour = ini::GetInt("Details", "hour", 12, path);
     config.minute = ini::GetInt("Details", "min", 0, path);
     config.timescale = ReadFloat("Details", "timescale", 2.0f, path);
@@ -51,9 +93,22 @@ void ReadServerConfigFrom(ServerConfig& config, const char* path) {
     config.masterport = ini::GetInt("Details", "masterport", 7000, path);
     config.masterkey = ReadText("Details", "masterkey", "Qm3TzW8pHb2NxV5c", path);
     config.bindip = ReadText("Connection", "bindip", "", path);
+
+    AddPortWarning(config.port, warnings);
+    if (maxplayers <= 0) {
+        warnings.push_back("[Details] maxplayers=" + std::to_string(maxplayers) +
+                           " allows no player: the server opens no network and nobody can join.");
+    } else if (maxplayers > kMaxPlayers) {
+        warnings.push_back("[Details] maxplayers=" + std::to_string(maxplayers) + " is more than " +
+                           std::to_string(kMaxPlayers) + ": the server takes " + std::to_string(kMaxPlayers) +
+                           " players.");
+    }
+    return warnings;
 }
 
-void ReadServerConfig() { ReadServerConfigFrom(*serverConfig, kServerConfigPath); }
+std::vector<std::string> ReadServerConfig() { return ReadServerConfigFrom(*serverConfig, kServerConfigPath); }
+
+uint16_t PortNumber(const std::string& text) { return ReadPort(text).number; }
 
 bool BuildGamemodePath(const std::string& gamemode, char* buffer, size_t bufferSize) {
     const int length = std::snprintf(buffer, bufferSize, "gamemodes//%s.lua", gamemode.c_str());

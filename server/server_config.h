@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "protocol.h"
 
@@ -36,10 +37,16 @@ struct ServerConfig {
 extern ServerConfig* serverConfig;
 
 // Fills config from the INI file at path; a missing file or key keeps the default.
-// maxplayers is kept within 0..100: each connection needs a player slot.
-void ReadServerConfigFrom(ServerConfig& config, const char* path);
-// Fills *serverConfig from ".\Drovak.ini".
-void ReadServerConfig();
+// maxplayers is kept within 0..100: each connection needs a player slot. Returns what the
+// operator must be told about what was read: a missing file, and each setting the server
+// cannot use as typed, with what it does instead (one line each).
+std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* path);
+// Fills *serverConfig from ".\Drovak.ini"; the same lines.
+std::vector<std::string> ReadServerConfig();
+
+// The port text as the peer reads it: its leading decimal number when that lies in 0..65535,
+// else 0 (the system then picks a free port).
+uint16_t PortNumber(const std::string& text);
 
 // The gamemode's script path "gamemodes//<name>.lua" into buffer; false, with the buffer
 // left empty, when the path does not fit.

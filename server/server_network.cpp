@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <easylogging++.h>
+
 #include "script/callbacks.h"
 #include "join.h"
 #include "master_list.h"
@@ -25,13 +27,6 @@ constexpr size_t kEchoKeep = sizeof(ServerNetwork::echoText) - 1;
 // Set while a player's leaving is under way, so a gamemode that kicks him from inside
 // OnPlayerDisconnect cannot run it a second time.
 std::array<bool, kMaxPlayers> leaving{};
-
-uint16_t PortNumber(const std::string& text) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || value < 0 || value > 65535) return 0;
-    return static_cast<uint16_t>(value);
-}
 
 void ResetLeftPlayer(Player& player) {
     player.id = -1;
@@ -400,10 +395,13 @@ bool StartServerNetwork() {
     const unsigned maxConnections = static_cast<unsigned>(config.maxplayers);
     if (network.peer.Startup(maxConnections, network.sockets, 2) != net::RAKNET_STARTED &&
         network.peer.Startup(maxConnections, network.sockets, 1) != net::RAKNET_STARTED) {
+        LOG(ERROR) << "The server could not open UDP port " << port << ": " << network.peer.GetStartupErrorText();
         std::printf("Server failed to start.  Terminating.\n");
         std::fflush(stdout);
         std::exit(1);
     }
+    // Port 0 or a port text that is no number leave the choice to the system: say which it took.
+    LOG(INFO) << "Listening on UDP port " << network.peer.GetMyBoundAddress().port;
     network.peer.SetMaximumIncomingConnections(maxConnections);
     // A configured password shorter than ten characters must not be read past its end.
     const PaddedPassword password = PadPassword(config.password);

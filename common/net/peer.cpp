@@ -1,6 +1,7 @@
 #include "peer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "peer_service.h"
@@ -19,11 +20,20 @@ Peer::~Peer() {
 
 StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* descriptors, unsigned descriptorCount) {
     if (impl_->active) return RAKNET_ALREADY_STARTED;
+    std::string& error = impl_->startupError;
+    error.clear();
     if (maxConnections == 0) return INVALID_MAX_CONNECTIONS;
     if (descriptors == nullptr || descriptorCount == 0) return INVALID_SOCKET_DESCRIPTORS;
-    for (unsigned i = 0; i < descriptorCount; ++i)
-        if (descriptors[i].socketFamily != FAMILY_IPV4) return SOCKET_FAMILY_NOT_SUPPORTED;
-    if (!AcquireEnet()) return STARTUP_OTHER_FAILURE;
+    for (unsigned i = 0; i < descriptorCount; ++i) {
+        if (descriptors[i].socketFamily != FAMILY_IPV4) {
+            error = "IPv6 is not supported";
+            return SOCKET_FAMILY_NOT_SUPPORTED;
+        }
+    }
+    if (!AcquireEnet()) {
+        error = "the network library could not be initialised";
+        return STARTUP_OTHER_FAILURE;
+    }
 
     // ENet binds one socket; the first descriptor names it.
     const SocketDescriptor& descriptor = descriptors[0];
@@ -34,12 +44,17 @@ StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* des
     std::memcpy(hostText, descriptor.hostAddress, sizeof descriptor.hostAddress);
     if (hostText[0] != '\0' && enet_address_set_host_ip(&address, hostText) != 0) {
         ReleaseEnet();
+        error = std::string(hostText) + " is not an IPv4 address";
         return INVALID_SOCKET_DESCRIPTORS;
     }
+    errno = 0;
     ENetHost* host = enet_host_create(&address, maxConnections + kSpareSlots, kChannelCount, 0, 0);
     if (host == nullptr) {
+        // ENet gives up right after the failed socket call, so errno still holds its reason.
+        const int reason = errno;
         ReleaseEnet();
-        return SOCKET_FAILED_TO_BIND;
+        error = reason != 0 ? std::strerror(reason) : "the socket could not be opened";
+        return reason == EADDRINUSE ? SOCKET_PORT_ALREADY_IN_USE : SOCKET_FAILED_TO_BIND;
     }
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
@@ -267,6 +282,8 @@ SystemAddress Peer::GetSystemAddressFromIndex(unsigned index) const {
 }
 
 Guid Peer::GetMyGuid() const { return impl_->myGuid; }
+
+std::string Peer::GetStartupErrorText() const { return impl_->startupError; }
 
 SystemAddress Peer::GetMyBoundAddress() const {
     return impl_->active ? impl_->boundAddress : UNASSIGNED_SYSTEM_ADDRESS;

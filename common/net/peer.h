@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "bit_stream.h"
 #include "net_types.h"
@@ -35,6 +36,9 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     StartupResult Startup(unsigned maxConnections, const SocketDescriptor* descriptors, unsigned descriptorCount);
+    // Why the last Startup failed, in the system's words where the system refused the socket
+    // ("Address already in use"); empty after a start that succeeded.
+    std::string GetStartupErrorText() const;
     bool IsActive() const;
     void SetMaximumIncomingConnections(unsigned count);
     void SetIncomingPassword(const char* password, int length);

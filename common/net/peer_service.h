@@ -108,6 +108,7 @@ struct Peer::Impl {
     std::atomic<bool> active{false};
     ENetHost* host = nullptr;
     SystemAddress boundAddress;
+    std::string startupError;
     std::thread service;
     unsigned maximumConnections = 0;
     std::atomic<unsigned> maximumIncoming{0};

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/peer.h"
 #include "server_process.h"
@@ -57,7 +59,8 @@ TEST(ServerBinary, PrintsStartLinesAndWritesThemToANewLogFile) {
 
     const fs::path log = FindLogFile(server);
     ASSERT_FALSE(log.empty());
-    EXPECT_TRUE(std::regex_match(log.filename().string(), std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d_Drovak\.log)")))
+    EXPECT_TRUE(std::regex_match(log.filename().string(),
+                                 std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}_Drovak\.log)")))
         << log;
     const std::string logText = ReadLog(server);
     EXPECT_TRUE(std::regex_search(
@@ -294,6 +297,143 @@ TEST(ServerBinary, KeepsRunningIdleAfterTheEndOfInput) {
     server.CloseInput();
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(server.IsRunning()) << server.Output();
+}
+
+// --- What the server tells its operator ------------------------------------------------------
+
+std::string IniWithPortText(const std::string& portText) {
+    return "[Connection]\nport=" + portText +
+           "\nbindip=127.0.0.1\n[Scripts]\ngamemode=test\n[Details]\nservername=Test server\nannounce=False\n"
+           "maxplayers=4\n";
+}
+
+// The port of the "Listening on UDP port N" line; nothing when the server printed none.
+std::optional<uint16_t> ListeningPort(ServerProcess& server) {
+    if (!server.WaitForOutput(" files for upload.\n")) return std::nullopt;
+    std::smatch match;
+    const std::string output = server.Output();
+    if (!std::regex_search(output, match, std::regex(R"(\[INFO\] Listening on UDP port (\d+)\n)"))) return std::nullopt;
+    return static_cast<uint16_t>(std::stoi(match[1]));
+}
+
+struct PortCase {
+    const char* name;
+    std::string portText;
+    std::string warning;
+    uint16_t listensOn;  // 0: a port the system picks
+};
+
+class ServerBinaryPortTest : public ::testing::TestWithParam<PortCase> {};
+
+// A port the server cannot use as typed is named in a warning, and the port it really listens
+// on is printed: a client reaches the server there.
+TEST_P(ServerBinaryPortTest, WarnsAndPrintsThePortItListensOn) {
+    const PortCase& portCase = GetParam();
+    ServerProcess server(kServerBinary);
+    server.WriteIni(IniWithPortText(portCase.portText));
+    ASSERT_TRUE(server.Start());
+    const std::optional<uint16_t> port = ListeningPort(server);
+    ASSERT_TRUE(port.has_value()) << server.Output();
+    EXPECT_NE(server.Output().find("[WARNING] [Connection] port=" + portCase.portText + portCase.warning + "\n"),
+              std::string::npos)
+        << server.Output();
+    EXPECT_NE(*port, 0);
+    if (portCase.listensOn != 0) {
+        EXPECT_EQ(*port, portCase.listensOn);
+    }
+    // The start line keeps the text as typed.
+    EXPECT_NE(server.Output().find("starting on Port: " + portCase.portText + " - time"), std::string::npos);
+    LoopbackClient client;
+    EXPECT_TRUE(client.Connect(*port)) << server.Output();
+}
+
+const uint16_t kFreePortForTrailingText = test_support::FindFreeUdpPort();
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ServerBinaryPortTest,
+    ::testing::Values(
+        PortCase{"NotANumber", "abc", " is not a port number from 0 to 65535: the system picks a free port instead.", 0},
+        PortCase{"TooLarge", "70000", " is not a port number from 0 to 65535: the system picks a free port instead.",
+                 0},
+        PortCase{"Negative", "-1", " is not a port number from 0 to 65535: the system picks a free port instead.", 0},
+        PortCase{"TrailingText", std::to_string(kFreePortForTrailingText) + "x",
+                 " has more than a number: the server listens on port " + std::to_string(kFreePortForTrailingText) +
+                     ".",
+                 kFreePortForTrailingText}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OfflineCase {
+    const char* name;
+    const char* ini;  // null: no Drovak.ini at all
+    std::vector<std::string> warnings;
+};
+
+class ServerBinaryOfflineTest : public ::testing::TestWithParam<OfflineCase> {};
+
+// Settings that keep the network closed say so, and the server runs on without a socket.
+TEST_P(ServerBinaryOfflineTest, SaysWhyNoPlayerCanJoin) {
+    ServerProcess server(kServerBinary);
+    if (GetParam().ini != nullptr) server.WriteIni(GetParam().ini);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForOutput(" files for upload.\n")) << server.Output();
+    for (const std::string& warning : GetParam().warnings)
+        EXPECT_NE(server.Output().find("[WARNING] " + warning + "\n"), std::string::npos) << server.Output();
+    EXPECT_EQ(server.Output().find("Listening on UDP port"), std::string::npos) << server.Output();
+    EXPECT_NE(ReadLog(server).find(GetParam().warnings.front()), std::string::npos) << ReadLog(server);
+    ASSERT_TRUE(server.SendLine("quit"));
+    EXPECT_EQ(server.WaitForExit(10s), 0) << server.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ServerBinaryOfflineTest,
+    ::testing::Values(
+        OfflineCase{"NoPlayers", "[Connection]\nport=7777\n[Details]\nannounce=False\nmaxplayers=0\n",
+                    {"[Details] maxplayers=0 allows no player: the server opens no network and nobody can join."}},
+        OfflineCase{"NegativePlayers", "[Connection]\nport=7777\n[Details]\nannounce=False\nmaxplayers=-3\n",
+                    {"[Details] maxplayers=-3 allows no player: the server opens no network and nobody can join."}},
+        OfflineCase{"NoPort", "[Details]\nannounce=False\n",
+                    {"[Connection] port is not set: the server opens no network and nobody can join."}},
+        OfflineCase{"NoIniFile",
+                    nullptr,
+                    {"The settings file ./Drovak.ini was not found: the server runs on its default settings.",
+                     "[Connection] port is not set: the server opens no network and nobody can join."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A port held by another program: the reason on the console and in the log, and exit code 1.
+TEST(ServerBinary, APortThatIsTakenEndsTheStartWithItsReason) {
+    net::Peer other;
+    net::SocketDescriptor socket;
+    std::snprintf(socket.hostAddress, sizeof socket.hostAddress, "127.0.0.1");
+    ASSERT_EQ(other.Startup(1, &socket, 1), net::RAKNET_STARTED);
+    const uint16_t taken = other.GetMyBoundAddress().port;
+
+    ServerProcess server(kServerBinary);
+    server.WriteIni(MakeServerIni(taken, "test", "maxplayers=4\n"));
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(server.WaitForExit(10s), 1) << server.Output();
+    const std::string reason = "The server could not open UDP port " + std::to_string(taken) + ": Address already in use";
+    EXPECT_NE(server.Output().find("[ERROR] " + reason + "\nServer failed to start.  Terminating.\n"), std::string::npos)
+        << server.Output();
+    EXPECT_NE(ReadLog(server).find(reason), std::string::npos) << ReadLog(server);
+}
+
+// Two starts in quick succession (well within a second) still write two files.
+TEST(ServerBinary, EachStartWritesALogFileOfItsOwn) {
+    ServerProcess server(kServerBinary);
+    server.WriteIni(OfflineIni());
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(server.WaitForOutput("Starting server.\n")) << server.Output();
+        server.Kill();
+        ASSERT_TRUE(server.WaitForExit(10s).has_value());
+    }
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(server.Folder() / "logs")) logs.push_back(entry.path());
+    ASSERT_EQ(logs.size(), 2u);
+    for (const fs::path& log : logs) {
+        const std::string text = server.ReadFile(fs::relative(log, server.Folder()));
+        EXPECT_EQ(text.find("Server has Started"), text.rfind("Server has Started")) << log;
+    }
 }
 
 }  // namespace

@@ -172,3 +172,75 @@ TEST(BuildGamemodePath, RefusesLongerNamesWithoutWritingPastTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WarningCase {
+    const char* name;
+    const char* ini;
+    std::vector<std::string> warnings;
+};
+
+class ServerConfigWarningTest : public ServerConfigTest, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(ServerConfigWarningTest, NamesEachSettingTheServerCannotUseAsTyped) {
+    std::ofstream(path_) << GetParam().ini;
+    ServerConfig config;
+    EXPECT_EQ(ReadServerConfigFrom(config, path_.c_str()), GetParam().warnings);
+}
+
+const char* const kNoNetwork = ": the server opens no network and nobody can join.";
+const char* const kSystemPicks = " is not a port number from 0 to 65535: the system picks a free port instead.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ServerConfigWarningTest,
+    ::testing::Values(
+        WarningCase{"Usable", "[Connection]\nport=7777\n[Details]\nmaxplayers=100\n", {}},
+        WarningCase{"PortZeroAsTyped", "[Connection]\nport=0\n", {}},
+        WarningCase{"NoPort", "[Details]\nmaxplayers=4\n", {std::string("[Connection] port is not set") + kNoNetwork}},
+        WarningCase{"PortText", "[Connection]\nport=abc\n", {std::string("[Connection] port=abc") + kSystemPicks}},
+        WarningCase{"PortTooLarge", "[Connection]\nport=65536\n", {std::string("[Connection] port=65536") + kSystemPicks}},
+        WarningCase{"PortFarTooLarge", "[Connection]\nport=99999999999999999999\n",
+                    {std::string("[Connection] port=99999999999999999999") + kSystemPicks}},
+        WarningCase{"PortNegative", "[Connection]\nport=-1\n", {std::string("[Connection] port=-1") + kSystemPicks}},
+        WarningCase{"PortWithText",
+                    "[Connection]\nport=7792x\n",
+                    {"[Connection] port=7792x has more than a number: the server listens on port 7792."}},
+        WarningCase{"NoPlayers", "[Connection]\nport=7777\n[Details]\nmaxplayers=0\n",
+                    {std::string("[Details] maxplayers=0 allows no player") + kNoNetwork}},
+        WarningCase{"NegativePlayers", "[Connection]\nport=7777\n[Details]\nmaxplayers=-3\n",
+                    {std::string("[Details] maxplayers=-3 allows no player") + kNoNetwork}},
+        WarningCase{"TooManyPlayers",
+                    "[Connection]\nport=7777\n[Details]\nmaxplayers=5000\n",
+                    {"[Details] maxplayers=5000 is more than 100: the server takes 100 players."}},
+        WarningCase{"Both", "[Connection]\nport=abc\n[Details]\nmaxplayers=0\n",
+                    {std::string("[Connection] port=abc") + kSystemPicks,
+                     std::string("[Details] maxplayers=0 allows no player") + kNoNetwork}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerConfigTest, AMissingFileIsNamedBesideWhatItsDefaultsMean) {
+    ServerConfig config;
+    const std::string absent = (folder_ / "absent.ini").string();
+    const std::vector<std::string> warnings = ReadServerConfigFrom(config, absent.c_str());
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "The settings file " + absent + " was not found: the server runs on its default settings.");
+    EXPECT_EQ(warnings[1], std::string("[Connection] port is not set") + kNoNetwork);
+}
+
+struct PortNumberCase {
+    const char* text;
+    uint16_t port;
+};
+
+class PortNumberTest : public ::testing::TestWithParam<PortNumberCase> {};
+
+TEST_P(PortNumberTest, ReadsTheLeadingNumberWhenItFitsAPort) { EXPECT_EQ(PortNumber(GetParam().text), GetParam().port); }
+
+INSTANTIATE_TEST_SUITE_P(Texts, PortNumberTest,
+                         ::testing::Values(PortNumberCase{"7777", 7777}, PortNumberCase{"7792x", 7792},
+                                           PortNumberCase{"abc", 0}, PortNumberCase{"", 0}, PortNumberCase{"-1", 0},
+                                           PortNumberCase{"65535", 65535}, PortNumberCase{"65536", 0},
+                                           PortNumberCase{"99999999999999999999", 0}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
+
+}  // namespace
