@@ -14,7 +14,9 @@ bool BuildDebugLogPath(const char* modulePath, char (&logPath)[kLogPathSize]);
 
 // Appends "[hh:mm:ss]{FATAL} message" to the log, shows it in a "FATAL ERROR" box and ends the
 // process.
+// A standard attribute must come before a compiler's own, or clang refuses the declaration.
+[[noreturn]]
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-[[noreturn]] void LogFatal(const char* format, ...);
+void LogFatal(const char* format, ...);
