@@ -202,7 +202,10 @@ bool BitStream::ReadString(std::string& text, size_t maxKeep) {
 }
 
 bool BitStream::ReadString(char* buffer, size_t bufferSize) {
-    if (bufferSize == 0) return false;
+    if (bufferSize == 0) {
+        readOffset_ = bitsUsed_;  // no room even for the terminator: a failed read like any other
+        return false;
+    }
     std::string text;
     if (!ReadString(text, bufferSize - 1)) return false;
     std::memcpy(buffer, text.data(), text.size());

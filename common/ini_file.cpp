@@ -199,6 +199,10 @@ std::string JoinLines(const Document& document) {
         content += line.text;
         content += line.end;
     }
+    // A first line that begins with the mark's bytes would be read as a mark and lose them.
+    if (document.mark.empty() && std::string_view(content).starts_with(kUtf8Mark)) {
+        content.insert(0, kUtf8Mark);
+    }
     return content;
 }
 

@@ -94,6 +94,17 @@ TEST(BitStreamTest, FailedReadKeepsTargetAndExhaustsStream) {
     EXPECT_EQ(in.GetNumberOfUnreadBits(), 0u);
 }
 
+TEST(BitStreamTest, AStringReadWithoutRoomFailsAndExhaustsTheStream) {
+    BitStream out;
+    out.WriteString("abc");
+    out.WriteUInt8(7);
+    BitStream in(out.GetData(), out.GetNumberOfBytesUsed());
+    char buffer[1] = {'x'};
+    EXPECT_FALSE(in.ReadString(buffer, 0));
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(in.GetNumberOfUnreadBits(), 0u);
+}
+
 TEST(BitStreamTest, StringLongerThanTheDataIsNotRead) {
     const uint8_t data[] = {0, 5, 'a', 'b', 'c'};
     BitStream in(data, sizeof data);

@@ -194,6 +194,17 @@ TEST_F(IniFileTest, WriteKeepsTheUtf8Mark) {
     EXPECT_EQ(ReadFile(), "\xEF\xBB\xBFk=2\n[A]\n");
 }
 
+// The bytes of a UTF-8 mark at the start of a first key are part of the key, not a mark.
+TEST_F(IniFileTest, AKeyBeginningWithTheMarkBytesReadsBackAsWritten) {
+    const std::string key = "\xEF\xBB\xBFkey";
+    ASSERT_TRUE(ini::WriteString("", key.c_str(), "v", path_.c_str()));
+    EXPECT_EQ(Get("", key.c_str()), "v");
+    ASSERT_TRUE(ini::WriteString("", "second", "w", path_.c_str()));
+    EXPECT_EQ(Get("", key.c_str()), "v");
+    EXPECT_EQ(Get("", "second"), "w");
+    EXPECT_EQ(Get("", "key"), "DEF") << "the mark's bytes belong to the key";
+}
+
 TEST_F(IniFileTest, WrittenValuesReadBack) {
     ASSERT_TRUE(ini::WriteString("S", "float", "1.500000", path_.c_str()));
     ASSERT_TRUE(ini::WriteString("S", "int", "-12", path_.c_str()));
