@@ -1,8 +1,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+FUZZ_SECONDS ?= 300
 
-.PHONY: run test build deps
+.PHONY: run test build deps fuzz
 
 deps:
 	@bash scripts/install_deps.sh
@@ -16,3 +17,6 @@ test: build
 
 run: build
 	@bash scripts/run_server.sh
+
+fuzz: deps
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -1,0 +1,173 @@
+// Writes the first inputs of every fuzz target, made by the project's own writers, into
+// <folder>/<target>/ so that fuzzing starts from messages and files as the system makes them.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bit_stream.h"
+#include "file_transfer_wire.h"
+#include "handshake.h"
+#include "protocol.h"
+#include "rpc_catalogue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path root;
+int written = 0;
+
+void Seed(const std::string& target, const std::string& name, const void* data, size_t size) {
+    const fs::path folder = root / target;
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ++written;
+}
+void Seed(const std::string& target, const std::string& name, const BitStream& stream) {
+    Seed(target, name, stream.GetData(), stream.GetNumberOfBytesUsed());
+}
+void Seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+    Seed(target, name, bytes.data(), bytes.size());
+}
+void Seed(const std::string& target, const std::string& name, const std::string& text) {
+    Seed(target, name, text.data(), text.size());
+}
+
+template <typename Message>
+void SeedMessage(const std::string& name, const Message& message) {
+    BitStream out;
+    message.Write(out);
+    Seed("messages", name, out);
+    // The same behind a timestamp, as the identifier rule allows.
+    BitStream stamped;
+    stamped.WriteUInt8(net::ID_TIMESTAMP);
+    stamped.WriteInt64(1464782400000);
+    stamped.WriteBits(out.GetData(), out.GetNumberOfBitsUsed());
+    Seed("messages", name + "_stamped", stamped);
+}
+
+void SeedMessages() {
+    SeedMessage("join_request", JoinRequest{"Player", kProtocolVersion});
+    JoinReply reply;
+    reply.playerId = 3;
+    reply.hour = 12;
+    reply.weather = "EXTRASUNNY";
+    reply.day = 1;
+    reply.month = 6;
+    reply.year = 2016;
+    SeedMessage("join_reply", reply);
+    PlayerSyncData sync;
+    sync.playerId = 1;
+    sync.health = 200;
+    sync.x = 10.5f;
+    sync.vehicleId = 4;
+    sync.sentAt = 1464782400;
+    SeedMessage("player_sync", sync);
+    VehicleSyncData vehicle;
+    vehicle.vehicleId = 4;
+    vehicle.engineHealth = 1000;
+    vehicle.doors[2] = true;
+    for (const VehicleSyncForm form : {VehicleSyncForm::kClient, VehicleSyncForm::kRelay}) {
+        BitStream out;
+        vehicle.Write(out, form);
+        Seed("messages", form == VehicleSyncForm::kClient ? "vehicle_sync" : "vehicle_relay", out);
+    }
+    SeedMessage("player_left", PlayerLeft{2, "Leaver"});
+    SeedMessage("chat", ChatMessage{"/command with words"});
+    BitStream text;
+    RawTextPacket{"~b~Server:~w~ hello"}.Write(text);
+    Seed("messages", "raw_text", text);
+}
+
+template <class Call>
+void SeedCall() {
+    BitStream payload;
+    WriteRpcPayload(payload, Call{});
+    BitStream frame;
+    WriteRpcFrame(frame, Call::info.name, payload);
+    Seed("rpc_payloads", std::string(Call::info.name), frame);
+}
+
+template <class... Calls>
+void SeedCalls(RpcList<Calls...>*) {
+    (SeedCall<Calls>(), ...);
+}
+
+void SeedFileMessages() {
+    using namespace net::file_wire;
+    FileEntry entry{"clientplugins/sub/file.lua", 1234, {}};
+    entry.hash[0] = 0xAB;
+    BitStream request, list, chunk, ack, missing;
+    Write(request, DownloadRequest{7, "", {entry}});
+    Write(list, FileList{7, 32 * 1024, {entry, entry}});
+    const uint8_t bytes[] = {1, 2, 3, 4, 5};
+    Write(chunk, FileChunk{7, 1, 0, bytes, sizeof bytes});
+    Write(ack, ChunkAck{7, 4096});
+    Write(missing, FileMissing{7, 1});
+    Seed("file_messages", "request", request);
+    Seed("file_messages", "list", list);
+    Seed("file_messages", "chunk", chunk);
+    Seed("file_messages", "ack", ack);
+    Seed("file_messages", "missing", missing);
+}
+
+const char kServerIni[] =
+    "[Connection]\nport=7777\npassword=quilby_rof\n\n[Scripts]\ngamemode=example\ndebug=false\n\n"
+    "[Details]\nservername=Drovak Server\nannounce=False\nmaxplayers=32\nhour=12\nmin=0\ntimescale=2.0\n"
+    "freeze=False\nweather=EXTRASUNNY\n";
+const char kClientIni[] =
+    "[Connection]\nip=127.0.0.1\nport=7777\nclientport=0\npassword=quilby_rof\n[Details]\nusername=Player\nsteam=true\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    root = argv[1];
+
+    SeedMessages();
+    SeedCalls(static_cast<RpcCatalogue*>(nullptr));
+    SeedFileMessages();
+
+    net::Hello hello;
+    hello.guid.g = 0x0123456789ABCDEF;
+    hello.password = "quilby_rof";
+    Seed("hello", "hello", net::WriteHello(hello));
+    Seed("hello", "welcome", net::WriteWelcome(hello.guid));
+
+    Seed("settings", "server", std::string(kServerIni));
+    Seed("settings", "client", std::string(kClientIni));
+    Seed("settings", "marked", "\xEF\xBB\xBF" + std::string(kServerIni));
+    // Section, key, value, another section and key (each ended by a backslash and one more
+    // byte), then the file.
+    Seed("ini_file", "update", std::string("Details\\;port\\;8000\\;Connection\\;ip\\;") + kClientIni);
+    Seed("ini_file", "new_section", std::string("Scores\\;Player\\;42\\;Details\\;username\\;") + kClientIni);
+
+    for (const char* name : {"clientplugins/a.lua", "sub\\dir\\file.dat", "../escape", "C:\\windows", "CON.txt", "a//./b"})
+        Seed("safe_path", name[0] == '.' ? "dotdot" : std::to_string(written), std::string(name));
+
+    BitStream stream;
+    stream.WriteString("abc");
+    stream.WriteInt32(-5);
+    stream.WriteBool(true);
+    stream.WriteFloat(1.5f);
+    stream.WriteInt64(1464782400);
+    std::vector<uint8_t> operations = {6, 2, 5, 3, 4, 10, 7 + 11 * 3, 8 + 11 * 12, 9 + 11 * 5, 0, 1};
+    std::vector<uint8_t> bitStreamSeed = operations;
+    bitStreamSeed.insert(bitStreamSeed.end(), stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    bitStreamSeed.push_back(static_cast<uint8_t>(operations.size()));  // how many operations, read from the end
+    Seed("bit_stream", "reads", bitStreamSeed);
+
+    for (const char* pattern : {"10.1.*.*", "127.0.0.1", "*", "10.*", "256.1.1.1"}) {
+        // The address to test comes from the end of the input.
+        std::string seed = std::string(pattern) + "\x0A\x01\x02\x03";
+        Seed("ban_pattern", std::to_string(written), seed);
+    }
+    std::printf("%d seed inputs written to %s\n", written, root.string().c_str());
+    return 0;
+}
