@@ -2,7 +2,6 @@
 // within its buffer, a write reads back as written, and every other key keeps its value.
 
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,19 +11,11 @@
 
 #include "fuzz_check.h"
 #include "ini_file.h"
+#include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path& Folder() {
-    static const fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() / ("drovak-fuzz-ini-" + std::to_string(getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
 
 std::string Read(const std::string& section, const std::string& key, const std::string& path) {
     char buffer[256];
@@ -81,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string otherKey = Text(input, 16);
     const std::string content = input.ConsumeRemainingBytesAsString();
 
-    const std::string path = (Folder() / "file.ini").string();
+    const std::string path = (fuzz_support::ScratchFolder() / "file.ini").string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 
     Read(section, key, path);

@@ -1,6 +1,7 @@
 // Writes the first inputs of every fuzz target, made by the project's own writers, into
 // <folder>/<target>/ so that fuzzing starts from messages and files as the system makes them.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "bit_stream.h"
+#include "file_hash.h"
 #include "file_transfer_wire.h"
+#include "fuzz_transfer_layout.h"
 #include "handshake.h"
 #include "protocol.h"
 #include "rpc_catalogue.h"
@@ -114,6 +117,40 @@ void SeedFileMessages() {
     Seed("file_messages", "missing", missing);
 }
 
+// A whole download of the offered files, then the same with a name that climbs out.
+void SeedTransfer() {
+    using namespace net::file_wire;
+    using namespace fuzz_transfer;
+    for (const bool climbing : {false, true}) {
+        std::vector<uint8_t> input;
+        BitStream request;
+        Write(request, DownloadRequest{kFirstSetId, "", {}});
+        AppendFrame(input, true, request.GetData(), request.GetNumberOfBytesUsed());
+        FileList list{kFirstSetId, 4, {}};
+        for (const OfferedFile& file : kOfferedFiles) {
+            net::FileHasher hasher;
+            hasher.Update(file.content.data(), file.content.size());
+            const std::string name = climbing ? "clientplugins/../../escape" : std::string(file.name);
+            list.files.push_back(FileEntry{name, file.content.size(), hasher.Finish()});
+        }
+        BitStream listBytes;
+        Write(listBytes, list);
+        AppendFrame(input, false, listBytes.GetData(), listBytes.GetNumberOfBytesUsed());
+        for (uint32_t index = 0; index < std::size(kOfferedFiles); ++index) {
+            const std::string_view content = kOfferedFiles[index].content;
+            for (size_t offset = 0; offset < content.size(); offset += 4) {
+                const size_t length = std::min<size_t>(4, content.size() - offset);
+                BitStream chunk;
+                Write(chunk, FileChunk{kFirstSetId, index, offset,
+                                       reinterpret_cast<const uint8_t*>(content.data()) + offset,
+                                       static_cast<uint32_t>(length)});
+                AppendFrame(input, false, chunk.GetData(), chunk.GetNumberOfBytesUsed());
+            }
+        }
+        Seed("file_transfer", climbing ? "climbing_name" : "whole_download", input);
+    }
+}
+
 const char kServerIni[] =
     "[Connection]\nport=7777\npassword=quilby_rof\n\n[Scripts]\ngamemode=example\ndebug=false\n\n"
     "[Details]\nservername=Drovak Server\nannounce=False\nmaxplayers=32\nhour=12\nmin=0\ntimescale=2.0\n"
@@ -133,6 +170,7 @@ int main(int argc, char** argv) {
     SeedMessages();
     SeedCalls(static_cast<RpcCatalogue*>(nullptr));
     SeedFileMessages();
+    SeedTransfer();
 
     net::Hello hello;
     hello.guid.g = 0x0123456789ABCDEF;

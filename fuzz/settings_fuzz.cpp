@@ -1,8 +1,6 @@
 // The server's and the clients' settings read from any "Drovak.ini": every value stays within
 // what its reader promises.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,15 +8,11 @@
 #include "client_config.h"
 #include "fuzz_check.h"
 #include "pools.h"
+#include "scratch_folder.h"
 #include "server_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("drovak-fuzz-settings-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    const std::string path = (folder / "Drovak.ini").string();
+    const std::string path = (fuzz_support::ScratchFolder() / "Drovak.ini").string();
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                  static_cast<std::streamsize>(size));
 

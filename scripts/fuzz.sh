@@ -37,8 +37,10 @@ for name in "${targets[@]}"; do
   kept=$top/fuzz/corpus/$name
   [ -d "$kept" ] || kept=
   log=$build/fuzz-findings/$name.log
+  scratch=$build/fuzz-scratch/$name
+  mkdir -p "$scratch"
   echo "fuzzing $name for ${seconds}s"
-  if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! TMPDIR=$scratch "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" "$seeds/$name" ${kept:+"$kept"} >"$log" 2>&1; then
     failed=1
     echo "fuzz target $name found a problem; reproducer: $(ls -t "$findings"/* 2>/dev/null | head -n 1)"
@@ -47,5 +49,6 @@ for name in "${targets[@]}"; do
     grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$log" | tr '\n' ' '
     echo
   fi
+  rm -rf "$scratch"
 done
 exit $failed
