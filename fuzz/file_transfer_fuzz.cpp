@@ -13,6 +13,7 @@
 #include "file_transfer_wire.h"
 #include "file_transfer.h"
 #include "fuzz_check.h"
+#include "fuzz_frames.h"
 #include "fuzz_transfer_layout.h"
 #include "scratch_folder.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace fuzz_transfer;
+using fuzz_frames::Frame;
 
 struct Folders {
     fs::path root;
@@ -77,17 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(receiver.SetupReceive(&callback, folders.download, "clientplugins", kHost) == kFirstSetId);
 
     std::set<net::FileHash> listedHashes;
-    for (const Frame& frame : SplitFrames(data, size)) {
+    for (const Frame& frame : fuzz_frames::SplitFrames(data, size)) {
+        const bool toOffer = (frame.flags & kToOffer) != 0;
         net::file_wire::FileList list;
-        if (!frame.toServer && net::file_wire::Read(frame.bytes.data(), frame.bytes.size(), list)) {
+        if (!toOffer && net::file_wire::Read(frame.bytes.data(), frame.bytes.size(), list)) {
             for (const net::file_wire::FileEntry& entry : list.files) listedHashes.insert(entry.hash);
         }
         std::vector<uint8_t> bytes = frame.bytes;  // the plug-ins read a packet they may keep
         net::Packet packet;
-        packet.systemAddress = frame.fromStranger ? kStranger : kHost;
+        packet.systemAddress = (frame.flags & kFromStranger) != 0 ? kStranger : kHost;
         packet.length = static_cast<uint32_t>(bytes.size());
         packet.data = bytes.data();
-        if (frame.toServer) {
+        if (toOffer) {
             if (!offer.OnReceive(packet)) sender.OnReceive(packet);
         } else {
             receiver.OnReceive(packet);

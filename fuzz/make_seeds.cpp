@@ -11,6 +11,7 @@
 #include "bit_stream.h"
 #include "file_hash.h"
 #include "file_transfer_wire.h"
+#include "fuzz_frames.h"
 #include "fuzz_transfer_layout.h"
 #include "handshake.h"
 #include "protocol.h"
@@ -125,7 +126,7 @@ void SeedTransfer() {
         std::vector<uint8_t> input;
         BitStream request;
         Write(request, DownloadRequest{kFirstSetId, "", {}});
-        AppendFrame(input, true, request.GetData(), request.GetNumberOfBytesUsed());
+        fuzz_frames::AppendFrame(input, kToOffer, request.GetData(), request.GetNumberOfBytesUsed());
         FileList list{kFirstSetId, 4, {}};
         for (const OfferedFile& file : kOfferedFiles) {
             net::FileHasher hasher;
@@ -135,7 +136,7 @@ void SeedTransfer() {
         }
         BitStream listBytes;
         Write(listBytes, list);
-        AppendFrame(input, false, listBytes.GetData(), listBytes.GetNumberOfBytesUsed());
+        fuzz_frames::AppendFrame(input, kToHostsClient, listBytes.GetData(), listBytes.GetNumberOfBytesUsed());
         for (uint32_t index = 0; index < std::size(kOfferedFiles); ++index) {
             const std::string_view content = kOfferedFiles[index].content;
             for (size_t offset = 0; offset < content.size(); offset += 4) {
@@ -144,11 +145,45 @@ void SeedTransfer() {
                 Write(chunk, FileChunk{kFirstSetId, index, offset,
                                        reinterpret_cast<const uint8_t*>(content.data()) + offset,
                                        static_cast<uint32_t>(length)});
-                AppendFrame(input, false, chunk.GetData(), chunk.GetNumberOfBytesUsed());
+                fuzz_frames::AppendFrame(input, kToHostsClient, chunk.GetData(), chunk.GetNumberOfBytesUsed());
             }
         }
         Seed("file_transfer", climbing ? "climbing_name" : "whole_download", input);
     }
+}
+
+// What a server sends mimbot from its welcome to a lost connection: the join reply, relays and
+// a console line. Flag 1 runs one pass of mimbot's loop first.
+void SeedMimbot() {
+    std::vector<uint8_t> input;
+    auto add = [&input](uint8_t flags, const BitStream& packet) {
+        fuzz_frames::AppendFrame(input, flags, packet.GetData(), packet.GetNumberOfBytesUsed());
+    };
+    BitStream accepted;
+    accepted.WriteUInt8(net::ID_CONNECTION_REQUEST_ACCEPTED);
+    add(1, accepted);
+    BitStream reply;
+    JoinReply{4, 12, 30, false, "EXTRASUNNY", 1, 6, 2016}.Write(reply);
+    add(1, reply);
+    PlayerSyncData sync;
+    sync.playerId = 3;
+    sync.health = 150;
+    BitStream relay;
+    sync.Write(relay);
+    add(0, relay);
+    BitStream vehicle;
+    VehicleSyncData{}.Write(vehicle, VehicleSyncForm::kRelay);
+    add(0, vehicle);
+    BitStream left;
+    PlayerLeft{3, "Leaver"}.Write(left);
+    add(0, left);
+    BitStream text;
+    RawTextPacket{"~b~Server:~w~ hello"}.Write(text);
+    add(0, text);
+    BitStream lost;
+    lost.WriteUInt8(net::ID_CONNECTION_LOST);
+    add(0, lost);
+    Seed("mimbot_packets", "session", input);
 }
 
 const char kServerIni[] =
@@ -171,6 +206,7 @@ int main(int argc, char** argv) {
     SeedCalls(static_cast<RpcCatalogue*>(nullptr));
     SeedFileMessages();
     SeedTransfer();
+    SeedMimbot();
 
     net::Hello hello;
     hello.guid.g = 0x0123456789ABCDEF;

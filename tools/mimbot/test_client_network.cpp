@@ -66,7 +66,16 @@ void PrintPacketText(const net::Packet& packet) {
     PrintLine(text.text);
 }
 
-void HandlePacket(const net::Packet& packet) {
+void SendJoinRequest() {
+    BitStream message;
+    JoinRequest{testClientConfig.username, kProtocolVersion}.Write(message);
+    testClientNetwork->peer.Send(&message, JoinRequest::kSend.priority, JoinRequest::kSend.reliability,
+                                 kOrderingChannel, kServer, true);
+}
+
+}  // namespace
+
+void HandleTestClientPacket(const net::Packet& packet) {
     TestClientNetwork& network = *testClientNetwork;
     const uint8_t id = GetPacketIdentifier(&packet);
     if (id == net::ID_CONNECTION_REQUEST_ACCEPTED) {
@@ -85,15 +94,6 @@ void HandlePacket(const net::Packet& packet) {
         PrintPacketText(packet);
     }
 }
-
-void SendJoinRequest() {
-    BitStream message;
-    JoinRequest{testClientConfig.username, kProtocolVersion}.Write(message);
-    testClientNetwork->peer.Send(&message, JoinRequest::kSend.priority, JoinRequest::kSend.reliability,
-                                 kOrderingChannel, kServer, true);
-}
-
-}  // namespace
 
 bool ConnectToServer(const char* ip, const char* port, const char* clientport) {
     if (ip == nullptr || port == nullptr || clientport == nullptr) return false;
@@ -118,7 +118,7 @@ bool ConnectToServer(const char* ip, const char* port, const char* clientport) {
 void ReceivePackets() {
     TestClientNetwork& network = *testClientNetwork;
     while ((network.packet = network.peer.Receive()) != nullptr) {
-        HandlePacket(*network.packet);
+        HandleTestClientPacket(*network.packet);
         network.peer.DeallocatePacket(network.packet);
         network.packet = nullptr;
     }

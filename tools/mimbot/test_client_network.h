@@ -55,6 +55,8 @@ extern std::time_t lastJoinRequest;
 // False when a text is missing or the client socket cannot be opened.
 bool ConnectToServer(const char* ip, const char* port, const char* clientport);
 void ReceivePackets();
+// What the loop does with one packet that no plug-in took.
+void HandleTestClientPacket(const net::Packet& packet);
 // Stores one relayed on-foot state; a player id outside the table is ignored.
 void ReadPlayerData(const net::Packet& packet);
 void SignalPlayerConnect(int32_t id);
