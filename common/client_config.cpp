@@ -9,8 +9,7 @@ std::string ReadConfigString(const char* file, const char* section, const char* 
 }
 
 bool ReadConfigBool(const char* file, const char* section, const char* key, bool defaultValue) {
-    const std::string text = ReadConfigString(file, section, key, defaultValue ? "True" : "False");
-    return text == "True" || text == "true";
+    return ini::ReadIniBool(file, section, key, defaultValue);
 }
 
 void ReadClientConfig(ClientConfig& config, const char* file) {

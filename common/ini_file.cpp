@@ -1,8 +1,11 @@
 #include "ini_file.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +303,29 @@ bool WriteString(const char* section, const char* key, const char* value, const 
     }
     SetValue(document, Trim(section), Trim(key), value);
     return ReplaceFile(local, JoinLines(document), existed);
+}
+
+std::string FloatText(float value) {
+    // A sign, the 39 integer digits of the largest float, the point, six decimals and the zero.
+    char text[1 + (FLT_MAX_10_EXP + 1) + 1 + 6 + 1];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
+}
+
+float ReadIniFloat(const char* path, const char* section, const char* key, float defaultValue) {
+    char buffer[kValueBufferSize];
+    GetString(section, key, FloatText(defaultValue).c_str(), buffer, sizeof buffer, path);
+    const double value = std::strtod(buffer, nullptr);
+    // Beyond the float range the conversion is undefined; saturate as the hardware would.
+    if (value > FLT_MAX) return HUGE_VALF;
+    if (value < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+bool ReadIniBool(const char* path, const char* section, const char* key, bool defaultValue) {
+    char buffer[kValueBufferSize];
+    GetString(section, key, defaultValue ? "True" : "False", buffer, sizeof buffer, path);
+    return std::strcmp(buffer, "True") == 0 || std::strcmp(buffer, "true") == 0;
 }
 
 }  // namespace ini

@@ -30,4 +30,17 @@ bool WriteString(const char* section, const char* key, const char* value, const 
 // The path with "\" separators turned into the platform's own.
 std::string LocalPath(const char* path);
 
+// Values are read into buffers of this size: at most 254 characters.
+inline constexpr size_t kValueBufferSize = 255;
+
+// The value as "%f" writes it (six decimals); any float fits, infinities and NaN included.
+std::string FloatText(float value);
+
+// The value's leading number as atof reads it (0.0 when there is none), kept as a float;
+// beyond the float range it becomes an infinity. A missing key reads the default.
+float ReadIniFloat(const char* path, const char* section, const char* key, float defaultValue);
+
+// Only the exact texts "True" and "true" are true; a missing key reads the default.
+bool ReadIniBool(const char* path, const char* section, const char* key, bool defaultValue);
+
 }  // namespace ini

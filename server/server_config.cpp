@@ -21,19 +21,6 @@ std::string ReadText(const char* section, const char* key, const char* defaultVa
     return buffer;
 }
 
-// Only the exact texts "True" and "true" are true.
-bool ReadBool(const char* section, const char* key, bool defaultValue, const char* path) {
-    const std::string text = ReadText(section, key, defaultValue ? "True" : "False", path);
-    return text == "True" || text == "true";
-}
-
-// Text that is no number gives 0.0, as atof does.
-float ReadFloat(const char* section, const char* key, float defaultValue, const char* path) {
-    char defaultText[32];
-    std::snprintf(defaultText, sizeof defaultText, "%f", defaultValue);
-    return static_cast<float>(std::atof(ReadText(section, key, defaultText, path).c_str()));
-}
-
 struct PortReading {
     uint16_t number = 0;
     bool isPort = false;       // a decimal number that fits a port
@@ -78,15 +65,15 @@ std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* 
     }
     config.port = ReadText("Connection", "port", "", path);
     config.gamemode = ReadText("Scripts", "gamemode", "", path);
-    config.debug = ReadBool("Scripts", "debug", false, path);
+    config.debug = ini::ReadIniBool(path, "Scripts", "debug", false);
     config.servername = ReadText("Details", "servername", "", path);
-    config.announce = ReadBool("Details", "announce", true, path);
+    config.announce = ini::ReadIniBool(path, "Details", "announce", true);
     const int32_t maxplayers = ini::GetInt("Details", "maxplayers", 32, path);
     config.maxplayers = std::clamp(maxplayers, 0, kMaxPlayers);
     config.hour = ini::GetInt("Details", "hour", 12, path);
     config.minute = ini::GetInt("Details", "min", 0, path);
-    config.timescale = ReadFloat("Details", "timescale", 2.0f, path);
-    config.freeze = ReadBool("Details", "freeze", false, path);
+    config.timescale = ini::ReadIniFloat(path, "Details", "timescale", 2.0f);
+    config.freeze = ini::ReadIniBool(path, "Details", "freeze", false);
     config.weather = ReadText("Details", "weather", "", path);
     config.password = ReadText("Connection", "password", kDefaultPassword, path);
     config.masterip = ReadText("Details", "masterip", "", path);
