@@ -1,5 +1,6 @@
 #include "registration.h"
 
+#include "functions_ini.h"
 #include "functions_lua.h"
 #include "functions_timer.h"
 #include "script_host.h"
@@ -36,7 +37,16 @@ constexpr ScriptFunction kScriptFunctions[] = {
     // pickups: CreatePickup .. SetPickupScale
     // objects: CreateObject .. SetObjectLod
     // checkpoints: CreateCheckpoint .. SetCheckpointPointsTo
-    // INI files: LoadINIFile .. WriteString
+    {"LoadINIFile", script_ini::LoadINIFile},
+    {"CloseINIFile", script_ini::CloseINIFile},
+    {"ReadInteger", script_ini::ReadInteger},
+    {"ReadFloat", script_ini::ReadFloat},
+    {"ReadBoolean", script_ini::ReadBoolean},
+    {"ReadString", script_ini::ReadString},
+    {"WriteInteger", script_ini::WriteInteger},
+    {"WriteFloat", script_ini::WriteFloat},
+    {"WriteBoolean", script_ini::WriteBoolean},
+    {"WriteString", script_ini::WriteString},
     {"CreateTimer", CreateTimer},
     {"RemoveTimer", RemoveTimer},
     // MySQL: ConnectToMySQL, DisconnectFromMySQL, SendQueryToMySQL
