@@ -80,6 +80,8 @@ std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* 
     config.masterport = ini::GetInt("Details", "masterport", 7000, path);
     config.masterkey = ReadText("Details", "masterkey", "Qm3TzW8pHb2NxV5c", path);
     config.bindip = ReadText("Connection", "bindip", "", path);
+    const int32_t mysqltimeout = ini::GetInt("Scripts", "mysqltimeout", kDefaultMysqlTimeout, path);
+    config.mysqltimeout = std::max(mysqltimeout, 1);
 
     AddPortWarning(config.port, warnings);
     if (maxplayers <= 0) {
@@ -89,6 +91,10 @@ std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* 
         warnings.push_back("[Details] maxplayers=" + std::to_string(maxplayers) + " is more than " +
                            std::to_string(kMaxPlayers) + ": the server takes " + std::to_string(kMaxPlayers) +
                            " players.");
+    }
+    if (mysqltimeout < 1) {
+        warnings.push_back("[Scripts] mysqltimeout=" + std::to_string(mysqltimeout) +
+                           " is less than a second: the server waits 1 second for the database.");
     }
     return warnings;
 }

@@ -10,6 +10,7 @@
 #include "protocol.h"
 
 inline constexpr const char* kServerConfigPath = ".\\Drovak.ini";
+inline constexpr int32_t kDefaultMysqlTimeout = 5;  // seconds
 
 struct ServerConfig {
     std::string port;        // as typed; turned into a number when the peer starts
@@ -31,6 +32,9 @@ struct ServerConfig {
     int32_t masterport = 7000;
     std::string masterkey = "Qm3TzW8pHb2NxV5c";
     std::string bindip;  // the one local address to listen on; empty: every address
+    // Seconds the database may take to connect, to answer or to take a query; at least 1, so
+    // that a database that stops answering never holds the server for ever.
+    int32_t mysqltimeout = kDefaultMysqlTimeout;
 };
 
 // Created by main before the file is read; never freed.

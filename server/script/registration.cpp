@@ -2,6 +2,7 @@
 
 #include "functions_ini.h"
 #include "functions_lua.h"
+#include "functions_mysql.h"
 #include "functions_timer.h"
 #include "script_host.h"
 
@@ -49,7 +50,9 @@ constexpr ScriptFunction kScriptFunctions[] = {
     {"WriteString", script_ini::WriteString},
     {"CreateTimer", CreateTimer},
     {"RemoveTimer", RemoveTimer},
-    // MySQL: ConnectToMySQL, DisconnectFromMySQL, SendQueryToMySQL
+    {"ConnectToMySQL", ConnectToMySQL},
+    {"DisconnectFromMySQL", DisconnectFromMySQL},
+    {"SendQueryToMySQL", SendQuery},
     // positions by entity: SetPlayerPosition .. GetCheckpointPosition
     // velocity: GetPlayerVelocity
     // object rotation: SetObjectRotation, GetObjectRotation

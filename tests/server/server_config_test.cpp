@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,7 @@ TEST_F(ServerConfigTest, MissingFileGivesEveryDefault) {
     EXPECT_EQ(config.masterport, 7000);
     EXPECT_EQ(config.masterkey, "Qm3TzW8pHb2NxV5c");
     EXPECT_EQ(config.bindip, "");
+    EXPECT_EQ(config.mysqltimeout, 5);
 }
 
 TEST_F(ServerConfigTest, ReadsEveryKeyFromItsSection) {
@@ -125,7 +127,8 @@ TEST_P(ServerConfigTimescaleTest, ReadsLikeAtof) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigTimescaleTest,
                          ::testing::Values(TimescaleCase{"abc", 0.0f}, TimescaleCase{"0.5", 0.5f},
-                                           TimescaleCase{"3x", 3.0f}, TimescaleCase{"-1", -1.0f}),
+                                           TimescaleCase{"3x", 3.0f}, TimescaleCase{"-1", -1.0f},
+                                           TimescaleCase{"1e39", HUGE_VALF}, TimescaleCase{"-1e39", -HUGE_VALF}),
                          [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 struct MaxPlayersCase {
@@ -145,6 +148,25 @@ INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigMaxPlayersTest,
                          ::testing::Values(MaxPlayersCase{"0", 0}, MaxPlayersCase{"64", 64},
                                            MaxPlayersCase{"100", 100}, MaxPlayersCase{"101", 100},
                                            MaxPlayersCase{"5000", 100}, MaxPlayersCase{"-3", 0}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
+
+struct MysqlTimeoutCase {
+    const char* text;
+    int32_t expected;
+};
+
+class ServerConfigMysqlTimeoutTest : public ServerConfigTest, public ::testing::WithParamInterface<MysqlTimeoutCase> {};
+
+// A time-out of 0 would let a database that stops answering hold the server for ever.
+TEST_P(ServerConfigMysqlTimeoutTest, IsAtLeastOneSecond) {
+    const ServerConfig config = Read(std::string("[Scripts]\nmysqltimeout=") + GetParam().text + "\n");
+    EXPECT_EQ(config.mysqltimeout, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigMysqlTimeoutTest,
+                         ::testing::Values(MysqlTimeoutCase{"2", 2}, MysqlTimeoutCase{"30", 30},
+                                           MysqlTimeoutCase{"1", 1}, MysqlTimeoutCase{"0", 1},
+                                           MysqlTimeoutCase{"-5", 1}, MysqlTimeoutCase{"", 5}),
                          [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST(BuildGamemodePath, FitsNamesUpToFortyEightCharacters) {
