@@ -15,9 +15,11 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-uint16_t FindFreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) throw std::runtime_error("no UDP socket");
+namespace {
+
+uint16_t FindFreePort(int type) {
+    const int fd = socket(AF_INET, type, 0);
+    if (fd < 0) throw std::runtime_error("no socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -26,17 +28,29 @@ uint16_t FindFreeUdpPort() {
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(fd);
-        throw std::runtime_error("no free UDP port");
+        throw std::runtime_error("no free port");
     }
     close(fd);
     return ntohs(address.sin_port);
 }
 
-std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std::string& extraDetails) {
+// Lines added to a section: each ends with a line break.
+std::string AsLines(const std::string& extra) {
+    return extra.empty() || extra.back() == '\n' ? extra : extra + "\n";
+}
+
+}  // namespace
+
+uint16_t FindFreeUdpPort() { return FindFreePort(SOCK_DGRAM); }
+
+uint16_t FindFreeTcpPort() { return FindFreePort(SOCK_STREAM); }
+
+std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std::string& extraDetails,
+                          const std::string& extraScripts) {
     std::ostringstream ini;
-    ini << "[Connection]\nport=" << port << "\nbindip=127.0.0.1\n\n[Scripts]\ngamemode=" << gamemode << "\n\n"
-        << "[Details]\nservername=Test server\nannounce=False\n" << extraDetails;
-    if (!extraDetails.empty() && extraDetails.back() != '\n') ini << "\n";
+    ini << "[Connection]\nport=" << port << "\nbindip=127.0.0.1\n\n[Scripts]\ngamemode=" << gamemode << "\n"
+        << AsLines(extraScripts) << "\n"
+        << "[Details]\nservername=Test server\nannounce=False\n" << AsLines(extraDetails);
     return ini.str();
 }
 

@@ -14,12 +14,15 @@
 
 namespace test_support {
 
-// A UDP port on loopback that was free a moment ago.
+// A UDP or TCP port on loopback that was free a moment ago.
 uint16_t FindFreeUdpPort();
+uint16_t FindFreeTcpPort();
 
 // A Drovak.ini for a test server: announce off, listening on loopback only, the given port and gamemode; extra lines
-// are appended to the end of the [Details] section (for example "maxplayers=4").
-std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std::string& extraDetails = "");
+// are appended to the end of the [Details] section (for example "maxplayers=4") and of the [Scripts] section
+// (for example "debug=true"). [Details] comes last, so further sections can be appended to the text.
+std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std::string& extraDetails = "",
+                          const std::string& extraScripts = "");
 
 class ServerProcess {
 public:
