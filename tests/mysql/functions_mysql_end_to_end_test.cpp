@@ -264,11 +264,15 @@ TEST_F(MysqlEndToEnd, WithoutAConnectionQueriesGiveEmptyTables) {
     ExpectLine("[INFO] after disconnecting: 0");
 }
 
-TEST_F(MysqlEndToEnd, TheOptionGroupNamesTheSocketForLocalhost) {
-    RunGamemode("print('connected: ' .. tostring(Connect('localhost')))\n"
+TEST_F(MysqlEndToEnd, TheOptionGroupNamesTheHostAndTheSocket) {
+    RunGamemode("print('by the group\\'s host: ' .. tostring(Connect('')))\n"
+                "Show('user', Query('SELECT CURRENT_USER() AS user'))\n"
+                "print('by the socket: ' .. tostring(Connect('localhost')))\n"
                 "Show('user', Query('SELECT CURRENT_USER() AS user'))\n",
-                10, "socket=" + database_.socket + "\n");
-    ExpectLine("[INFO] connected: true");
+                10, "host=127.0.0.1\nsocket=" + database_.socket + "\n");
+    ExpectLine("[INFO] by the group's host: true");
+    ExpectLine("[INFO] user: 1 {user=string:" + database_.user + "@127.0.0.1}");
+    ExpectLine("[INFO] by the socket: true");
     ExpectLine("[INFO] user: 1 {user=string:" + database_.user + "@localhost}");
 }
 
