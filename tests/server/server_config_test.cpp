@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"PortWithText",
                     "[Connection]\nport=7792x\n",
                     {"[Connection] port=7792x has more than a number: the server listens on port 7792."}},
+        WarningCase{"MysqlTimeoutBelowASecond", "[Connection]\nport=7777\n[Scripts]\nmysqltimeout=0\n",
+                    {"[Scripts] mysqltimeout=0 is less than a second: the server waits 1 second for the database."}},
         WarningCase{"NoPlayers", "[Connection]\nport=7777\n[Details]\nmaxplayers=0\n",
                     {std::string("[Details] maxplayers=0 allows no player") + kNoNetwork}},
         WarningCase{"NegativePlayers", "[Connection]\nport=7777\n[Details]\nmaxplayers=-3\n",
