@@ -6,55 +6,99 @@
 BitStream::BitStream(const uint8_t* data, size_t lengthBytes)
     : data_(data), bitsUsed_(lengthBytes * 8), readOnly_(true) {}
 
-BitStream::BitStream(const BitStream& other)
-    : storage_(other.storage_),
-      data_(other.readOnly_ ? other.data_ : storage_.data()),
-      bitsUsed_(other.bitsUsed_),
-      readOffset_(other.readOffset_),
-      readOnly_(other.readOnly_) {}
+BitStream::BitStream(const BitStream& other) { CopyFrom(other); }
 
-BitStream::BitStream(BitStream&& other) noexcept
-    : storage_(std::move(other.storage_)),
-      data_(std::exchange(other.data_, nullptr)),
-      bitsUsed_(std::exchange(other.bitsUsed_, 0)),
-      readOffset_(std::exchange(other.readOffset_, 0)),
-      readOnly_(std::exchange(other.readOnly_, false)) {}
+BitStream::BitStream(BitStream&& other) noexcept { TakeFrom(other); }
 
-BitStream& BitStream::operator=(BitStream other) noexcept {
-    // Swapping vectors keeps their buffers, so data_ of a written stream stays valid.
-    std::swap(storage_, other.storage_);
-    std::swap(data_, other.data_);
-    std::swap(bitsUsed_, other.bitsUsed_);
-    std::swap(readOffset_, other.readOffset_);
-    std::swap(readOnly_, other.readOnly_);
+BitStream& BitStream::operator=(const BitStream& other) {
+    if (this != &other) CopyFrom(other);
     return *this;
 }
 
+BitStream& BitStream::operator=(BitStream&& other) noexcept {
+    if (this != &other) TakeFrom(other);
+    return *this;
+}
+
+void BitStream::CopyFrom(const BitStream& other) {
+    bitsUsed_ = other.bitsUsed_;
+    readOffset_ = other.readOffset_;
+    readOnly_ = other.readOnly_;
+    size_ = 0;
+    if (other.readOnly_) {
+        data_ = other.data_;
+        return;
+    }
+    Reserve(other.size_);
+    if (other.size_ > 0) std::memcpy(Storage(), other.data_, other.size_);
+    size_ = other.size_;
+    data_ = Storage();
+}
+
+void BitStream::TakeFrom(BitStream& other) noexcept {
+    bitsUsed_ = other.bitsUsed_;
+    readOffset_ = other.readOffset_;
+    readOnly_ = other.readOnly_;
+    if (other.readOnly_) {
+        size_ = 0;
+        data_ = other.data_;
+    } else if (other.heap_) {
+        heap_ = std::move(other.heap_);
+        capacity_ = other.capacity_;
+        size_ = other.size_;
+        data_ = heap_.get();
+    } else {
+        heap_.reset();
+        capacity_ = kInlineBytes;
+        std::memcpy(inline_, other.inline_, other.size_);
+        size_ = other.size_;
+        data_ = inline_;
+    }
+    other.heap_.reset();
+    other.capacity_ = kInlineBytes;
+    other.Reset();
+}
+
 void BitStream::Reset() {
-    storage_.clear();
-    data_ = nullptr;
+    size_ = 0;
+    data_ = Storage();
     bitsUsed_ = 0;
     readOffset_ = 0;
     readOnly_ = false;
 }
 
+void BitStream::Reserve(size_t byteCount) {
+    if (byteCount <= capacity_) return;
+    const size_t capacity = byteCount > 2 * capacity_ ? byteCount : 2 * capacity_;
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), Storage(), size_);
+    heap_ = std::move(grown);
+    capacity_ = capacity;
+}
+
 void BitStream::Grow(size_t extraBits) {
     if (readOnly_) {  // writing to a reader turns it into a private copy
-        storage_.assign(data_, data_ + GetNumberOfBytesUsed());
+        const uint8_t* source = data_;
+        const size_t bytes = GetNumberOfBytesUsed();
+        size_ = 0;
+        Reserve(bytes);
+        if (bytes > 0) std::memcpy(Storage(), source, bytes);
+        size_ = bytes;
         readOnly_ = false;
     }
-    size_t neededBytes = (bitsUsed_ + extraBits + 7) / 8;
-    if (storage_.size() < neededBytes) {
-        if (storage_.capacity() < neededBytes) storage_.reserve(neededBytes < 64 ? 128 : neededBytes * 2);
-        storage_.resize(neededBytes, 0);
+    const size_t neededBytes = (bitsUsed_ + extraBits + 7) / 8;
+    if (neededBytes > size_) {
+        Reserve(neededBytes);
+        std::memset(Storage() + size_, 0, neededBytes - size_);
+        size_ = neededBytes;
     }
-    data_ = storage_.data();
+    data_ = Storage();
 }
 
 void BitStream::WriteBits(const uint8_t* source, size_t bitCount) {
     if (bitCount == 0) return;
     Grow(bitCount);
-    uint8_t* out = storage_.data();
+    uint8_t* out = Storage();
     if ((bitsUsed_ & 7) == 0 && (bitCount & 7) == 0) {
         std::memcpy(out + bitsUsed_ / 8, source, bitCount / 8);
         bitsUsed_ += bitCount;

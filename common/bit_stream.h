@@ -6,16 +6,20 @@
 // Reads are bounded by the data the stream was given. A read that does not fit leaves its
 // target untouched, returns false and exhausts the stream, so nothing behind a missing field
 // is read out of place.
+//
+// A written stream keeps its first kInlineBytes in the object itself, so a stream on the stack
+// that stays within them (every ordinary message and named call) never touches the heap.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class BitStream {
 public:
     static constexpr size_t kMaxStringLength = 65535;
+    static constexpr size_t kInlineBytes = 256;
 
     BitStream() = default;
     // A reader over bytes it does not own; the bytes must outlive the stream.
@@ -23,7 +27,8 @@ public:
     // A copy of a written stream owns a copy of the bytes; a copy of a reader shares the bytes.
     BitStream(const BitStream& other);
     BitStream(BitStream&& other) noexcept;
-    BitStream& operator=(BitStream other) noexcept;
+    BitStream& operator=(const BitStream& other);
+    BitStream& operator=(BitStream&& other) noexcept;
 
     // Writing.
     void WriteBits(const uint8_t* source, size_t bitCount);  // source bits taken from the MSB down
@@ -66,8 +71,17 @@ public:
 private:
     bool CanRead(size_t bitCount);
     void Grow(size_t extraBits);
+    // Room for byteCount bytes of own storage, keeping the bytes held so far.
+    void Reserve(size_t byteCount);
+    uint8_t* Storage() { return heap_ ? heap_.get() : inline_; }
+    // Takes other's bytes and positions; other is left empty.
+    void TakeFrom(BitStream& other) noexcept;
+    void CopyFrom(const BitStream& other);
 
-    std::vector<uint8_t> storage_;
+    uint8_t inline_[kInlineBytes];
+    std::unique_ptr<uint8_t[]> heap_;  // once the bytes outgrow inline_
+    size_t capacity_ = kInlineBytes;
+    size_t size_ = 0;  // bytes of own storage in use, zeroed when they were taken
     const uint8_t* data_ = nullptr;
     size_t bitsUsed_ = 0;
     size_t readOffset_ = 0;

@@ -12,8 +12,10 @@ void Rpc::RegisterSlot(std::string_view name, RpcHandler handler) {
 uint32_t Rpc::Signal(std::string_view name, const BitStream* payload, PacketPriority priority,
                      PacketReliability reliability, uint8_t orderingChannel, AddressOrGuid target, bool broadcast) {
     if (peer_ == nullptr) return 0;
+    static const BitStream kNoPayload{};
+    // The frame lives in this frame: an ordinary call's name and payload fit its inline bytes.
     BitStream frame;
-    WriteRpcFrame(frame, name, payload != nullptr ? *payload : BitStream());
+    WriteRpcFrame(frame, name, payload != nullptr ? *payload : kNoPayload);
     return peer_->Send(&frame, priority, reliability, orderingChannel, target, broadcast);
 }
 

@@ -190,6 +190,68 @@ TEST(BitStreamTest, CopiesOwnTheirBytes) {
     EXPECT_EQ(assigned.GetNumberOfBitsUsed(), 32u);
 }
 
+bool HoldsItsBytesInline(const BitStream& s) {
+    const auto* object = reinterpret_cast<const uint8_t*>(&s);
+    return s.GetData() >= object && s.GetData() < object + sizeof s;
+}
+
+std::vector<uint8_t> Pattern(size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+TEST(BitStreamTest, KeepsItsFirst256BytesInsideItselfAndGrowsBeyondThemWhole) {
+    const std::vector<uint8_t> bytes = Pattern(600);
+    BitStream small;
+    small.WriteBytes(bytes.data(), BitStream::kInlineBytes);
+    EXPECT_TRUE(HoldsItsBytesInline(small));
+
+    BitStream large;
+    large.WriteBool(true);  // every later byte lies across a byte boundary
+    large.WriteBytes(bytes.data(), bytes.size());
+    EXPECT_FALSE(HoldsItsBytesInline(large));
+    BitStream reader(large.GetData(), large.GetNumberOfBytesUsed());
+    bool bit = false;
+    std::vector<uint8_t> back(bytes.size());
+    ASSERT_TRUE(reader.ReadBool(bit));
+    ASSERT_TRUE(reader.ReadBytes(back.data(), back.size()));
+    EXPECT_EQ(back, bytes);
+}
+
+TEST(BitStreamTest, CopiesAndMovesKeepInlineAndHeapBytesAlike) {
+    for (size_t count : {size_t{10}, size_t{BitStream::kInlineBytes}, size_t{1000}}) {
+        const std::vector<uint8_t> bytes = Pattern(count);
+        BitStream original;
+        original.WriteBytes(bytes.data(), bytes.size());
+
+        BitStream copied(original);
+        BitStream assigned;
+        assigned.WriteBytes(Pattern(2000).data(), 2000);  // assigning over a grown stream
+        assigned = original;
+        BitStream moved(std::move(copied));
+        BitStream moveAssigned;
+        moveAssigned = std::move(assigned);
+
+        for (const BitStream* s : {&original, &moved, &moveAssigned}) EXPECT_EQ(Bytes(*s), bytes) << count;
+        EXPECT_EQ(HoldsItsBytesInline(moved), count <= BitStream::kInlineBytes) << count;
+        // A moved-from stream is empty and can be written again.
+        EXPECT_EQ(copied.GetNumberOfBitsUsed(), 0u);
+        copied.WriteUInt8(0x5A);
+        EXPECT_EQ(Bytes(copied), std::vector<uint8_t>{0x5A});
+    }
+}
+
+TEST(BitStreamTest, WritingToAReaderCopiesItsBytesFirst) {
+    const std::vector<uint8_t> bytes = Pattern(300);
+    BitStream stream(bytes.data(), bytes.size());
+    stream.WriteUInt8(0xEE);
+    std::vector<uint8_t> expected = bytes;
+    expected.push_back(0xEE);
+    EXPECT_EQ(Bytes(stream), expected);
+    EXPECT_EQ(bytes, Pattern(300));  // the reader's source is left as it was
+}
+
 TEST(BitStreamTest, AligningReadSkipsToTheNextByte) {
     const uint8_t data[] = {0xFF, 0x42};
     BitStream in(data, sizeof data);
