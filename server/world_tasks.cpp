@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kRevivedHealth = 200;
 constexpr int32_t kFullVehicleHealth = 1000;
 constexpr float kRespawnLift = 1.0f;
 

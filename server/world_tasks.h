@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The health of a player brought back to life.
+inline constexpr int32_t kRevivedHealth = 200;
+
 void UpdatePlayerRespawns();
 void UpdateVehicleRespawns();
 // Advances the world clock one game minute once timescale real seconds have passed.

@@ -1,5 +1,6 @@
 #include "script_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -238,11 +239,7 @@ int64_t ReadId(lua_State* L, int position) {
 
 float ReadNumber(lua_State* L, int position) {
     if (!IsArgument(L, position)) return 0.0f;
-    const lua_Number value = lua_tonumber(L, position);
-    // Beyond the float range the conversion is undefined; saturate as the hardware would.
-    if (value > std::numeric_limits<float>::max()) return HUGE_VALF;
-    if (value < -std::numeric_limits<float>::max()) return -HUGE_VALF;
-    return static_cast<float>(value);
+    return NarrowToFloat(lua_tonumber(L, position));
 }
 
 std::string ReadText(lua_State* L, int position) {
@@ -301,6 +298,52 @@ int ReturnText(lua_State* L, int n, std::string_view value) {
     return 1;
 }
 
+int32_t ReadClampedInteger(lua_State* L, int position) {
+    return AddClamped(0, ReadId(L, position));
+}
+
+double ReadNumberAsDouble(lua_State* L, int position) {
+    if (!IsArgument(L, position)) return 0.0;
+    return lua_tonumber(L, position);
+}
+
+float NarrowToFloat(double value) {
+    // Beyond the float range the conversion is undefined; saturate as the hardware would.
+    if (value > std::numeric_limits<float>::max()) return HUGE_VALF;
+    if (value < -std::numeric_limits<float>::max()) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+int32_t AddClamped(int32_t value, int64_t amount) {
+    // Saturating first keeps the sum itself inside 64 bits.
+    constexpr int64_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+    const int64_t sum = value + std::clamp(amount, 2 * kLow, 2 * kHigh);
+    return static_cast<int32_t>(std::clamp(sum, kLow, kHigh));
+}
+
+std::string_view CutAtCharacterBoundary(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+Player* FindJoinedPlayer(int64_t playerId) {
+    return IsPlayerJoined(playerId) ? &playerPool[static_cast<size_t>(playerId)] : nullptr;
+}
+
+int ReturnIntegers(lua_State* L, int n, std::initializer_list<int32_t> values) {
+    RemoveArguments(L, n);
+    for (int32_t value : values) lua_pushinteger(L, value);
+    return static_cast<int>(values.size());
+}
+
+int ReturnNumbers(lua_State* L, int n, std::initializer_list<float> values) {
+    RemoveArguments(L, n);
+    for (float value : values) lua_pushnumber(L, value);
+    return static_cast<int>(values.size());
+}
+
 net::Guid GetPlayerGuidById(int32_t playerId) {
     for (const Player& player : playerPool) {
         if (player.id == playerId) return player.guid;
@@ -320,4 +363,9 @@ void SendRpc(std::string_view name, const BitStream& payload, net::PacketPriorit
              net::PacketReliability reliability, const SendTarget& target) {
     if (!target.broadcast && target.recipient.IsUndefined()) return;
     rpcSender(name, payload, priority, reliability, target);
+}
+
+SendTarget ToPlayerSlot(int64_t playerId) {
+    if (!IsPlayerSlotUsed(playerId)) return {};
+    return {net::AddressOrGuid(playerPool[static_cast<size_t>(playerId)].guid, net::UNASSIGNED_SYSTEM_ADDRESS), false};
 }

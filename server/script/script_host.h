@@ -105,6 +105,25 @@ int ReturnNumber(lua_State* L, int n, float value);
 int ReturnBoolean(lua_State* L, int n, bool value);
 int ReturnText(lua_State* L, int n, std::string_view value);
 
+// Integer reading kept inside the 32-bit range: a value beyond it (an integral float too large
+// for a Lua integer and an infinity included) becomes the nearest limit; NaN reads as 0.
+int32_t ReadClampedInteger(lua_State* L, int position);
+// Number reading at the script's own precision, for values that are worked on before they are
+// kept as 32-bit floats.
+double ReadNumberAsDouble(lua_State* L, int position);
+// A double as a float; beyond the float range it becomes an infinity of its sign.
+float NarrowToFloat(double value);
+// value + amount, summed in 64 bits and kept inside the 32-bit range.
+int32_t AddClamped(int32_t value, int64_t amount);
+// The longest beginning of the text that has at most maxBytes bytes and does not end inside a
+// UTF-8 character (a character begins at every byte but 0x80 to 0xBF).
+std::string_view CutAtCharacterBoundary(std::string_view text, size_t maxBytes);
+// The record of a player who has joined, or null (also for an id outside the pool).
+Player* FindJoinedPlayer(int64_t playerId);
+// Remove the n arguments, push the results in order and return their count.
+int ReturnIntegers(lua_State* L, int n, std::initializer_list<int32_t> values);
+int ReturnNumbers(lua_State* L, int n, std::initializer_list<float> values);
+
 // --- Named calls -----------------------------------------------------------------------------
 
 struct SendTarget {
@@ -129,3 +148,6 @@ void SetRpcSender(RpcSender sender);
 // sends nothing.
 void SendRpc(std::string_view name, const BitStream& payload, net::PacketPriority priority,
              net::PacketReliability reliability, const SendTarget& target);
+// The connection of a used player slot itself; nobody for a free slot or an id outside the pool,
+// so that a left player's stale record is never reached.
+SendTarget ToPlayerSlot(int64_t playerId);
