@@ -80,6 +80,11 @@ const char* TraceNameOf(const char* scriptName) {
 
 bool IsArgument(lua_State* L, int position) { return position >= 1 && position <= lua_gettop(L); }
 
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 // The error value on top of the stack; the handler makes it a text, Lua's own errors are texts.
 const char* ErrorText(lua_State* L) {
     const char* text = lua_tostring(L, -1);
@@ -298,9 +303,7 @@ int ReturnText(lua_State* L, int n, std::string_view value) {
     return 1;
 }
 
-int32_t ReadClampedInteger(lua_State* L, int position) {
-    return AddClamped(0, ReadId(L, position));
-}
+int32_t ReadClampedInteger(lua_State* L, int position) { return ClampToInt32(ReadId(L, position)); }
 
 double ReadNumberAsDouble(lua_State* L, int position) {
     if (!IsArgument(L, position)) return 0.0;
@@ -314,12 +317,7 @@ float NarrowToFloat(double value) {
     return static_cast<float>(value);
 }
 
-int32_t AddClamped(int32_t value, int64_t amount) {
-    // Saturating first keeps the sum itself inside 64 bits.
-    constexpr int64_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
-    const int64_t sum = value + std::clamp(amount, 2 * kLow, 2 * kHigh);
-    return static_cast<int32_t>(std::clamp(sum, kLow, kHigh));
-}
+int32_t AddClamped(int32_t value, int32_t amount) { return ClampToInt32(int64_t{value} + amount); }
 
 std::string_view CutAtCharacterBoundary(std::string_view text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text;

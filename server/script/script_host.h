@@ -114,7 +114,7 @@ double ReadNumberAsDouble(lua_State* L, int position);
 // A double as a float; beyond the float range it becomes an infinity of its sign.
 float NarrowToFloat(double value);
 // value + amount, summed in 64 bits and kept inside the 32-bit range.
-int32_t AddClamped(int32_t value, int64_t amount);
+int32_t AddClamped(int32_t value, int32_t amount);
 // The longest beginning of the text that has at most maxBytes bytes and does not end inside a
 // UTF-8 character (a character begins at every byte but 0x80 to 0xBF).
 std::string_view CutAtCharacterBoundary(std::string_view text, size_t maxBytes);

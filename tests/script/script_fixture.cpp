@@ -96,3 +96,31 @@ void ScriptTest::ClearLog() {
 }
 
 const std::vector<SentCall>& ScriptTest::Sent() const { return sent_; }
+
+void ExpectCalls(const std::vector<SentCall>& sent, const std::vector<ExpectedCall>& expected,
+                 const std::string& context) {
+    ASSERT_EQ(sent.size(), expected.size()) << context;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const SentCall& call = sent[i];
+        const ExpectedCall& want = expected[i];
+        EXPECT_EQ(call.name, want.name) << context;
+        EXPECT_EQ(call.payload, want.payload) << context << ": " << call.name;
+        EXPECT_EQ(call.priority, want.priority) << context << ": " << call.name;
+        EXPECT_EQ(call.reliability, want.reliability) << context << ": " << call.name;
+        EXPECT_EQ(call.target.broadcast, want.broadcast) << context << ": " << call.name;
+        EXPECT_EQ(call.target.recipient.guid, want.recipient) << context << ": " << call.name;
+    }
+}
+
+void ScriptTest::RunCases(const std::vector<ScriptCase>& cases, const std::function<void()>& prepare) {
+    for (const ScriptCase& c : cases) {
+        ResetServerWorld();
+        prepare();
+        sent_.clear();
+        EXPECT_EQ(RunLua(c.lua), "") << c.lua;
+        ExpectCalls(sent_, c.calls, c.lua);
+        if (!c.expression.empty()) {
+            EXPECT_EQ(EvalLua(c.expression), c.value) << c.lua;
+        }
+    }
+}

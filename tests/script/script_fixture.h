@@ -4,6 +4,7 @@
 // the test's own that the test can read back.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,42 @@
 #include "recorded_calls.h"
 #include "script/script_host.h"
 #include "server_config.h"
+
+// A named call a script function is expected to send: its name, payload bytes, delivery and
+// target (one player's connection, or every client).
+struct ExpectedCall {
+    std::string name;
+    std::vector<uint8_t> payload;
+    net::PacketPriority priority;
+    net::PacketReliability reliability;
+    bool broadcast;
+    net::Guid recipient;
+};
+
+template <class Call>
+ExpectedCall ToOne(int32_t slot, const Call& call, net::PacketReliability reliability = Call::info.reliability,
+                   net::PacketPriority priority = Call::info.priority) {
+    return {std::string(Call::info.name), PayloadBytes(call), priority, reliability, false, TestGuid(slot)};
+}
+
+template <class Call>
+ExpectedCall ToAll(const Call& call, net::PacketReliability reliability = Call::info.reliability,
+                   net::PacketPriority priority = Call::info.priority) {
+    return {std::string(Call::info.name), PayloadBytes(call), priority, reliability, true, net::UNASSIGNED_GUID};
+}
+
+// Exactly the expected calls, in order.
+void ExpectCalls(const std::vector<SentCall>& sent, const std::vector<ExpectedCall>& expected,
+                 const std::string& context);
+
+// A case of a script function's table: Lua source, the calls it must send and, when given, the
+// value of a Lua expression afterwards.
+struct ScriptCase {
+    std::string lua;
+    std::vector<ExpectedCall> calls;
+    std::string expression = "";
+    std::string value = "";
+};
 
 class ScriptTest : public ::testing::Test {
 protected:
@@ -33,6 +70,10 @@ protected:
     void ClearLog();
     // The named calls sent since the test started, in order.
     const std::vector<SentCall>& Sent() const;
+    void ClearSent() { sent_.clear(); }
+    // Runs each case on a world of its own made by prepare: no error, exactly its calls, and
+    // its expression's value.
+    void RunCases(const std::vector<ScriptCase>& cases, const std::function<void()>& prepare);
 
 private:
     std::filesystem::path folder_;

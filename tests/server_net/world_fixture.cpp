@@ -2,8 +2,6 @@
 
 #include "clock.h"
 
-net::Guid TestGuid(int32_t slot) { return net::Guid{1000u + static_cast<uint64_t>(slot)}; }
-
 void WorldFixture::SetUp() {
     ResetServerWorld();
     serverConfig = &config_;
@@ -34,14 +32,4 @@ std::vector<std::string> WorldFixture::SentNames() const {
     std::vector<std::string> names;
     for (const SentCall& call : sent_) names.push_back(call.name);
     return names;
-}
-
-Player& WorldFixture::AddJoinedPlayer(int32_t slot, const std::string& name) {
-    Player& player = playerPool[slot];
-    player.id = slot;
-    player.name = name;
-    player.guid = TestGuid(slot);
-    player.used = true;
-    player.joined = true;
-    return player;
 }

@@ -24,13 +24,8 @@ protected:
     // The gamemode's global `log`, where fixture gamemodes write what they were told.
     std::string GamemodeLog() const;
     std::vector<std::string> SentNames() const;
-    // Makes slot a used, joined player on a connection of its own.
-    Player& AddJoinedPlayer(int32_t slot, const std::string& name);
 
     ServerConfig config_;
     std::vector<SentCall> sent_;
     std::unique_ptr<CallRecorder> recorder_;
 };
-
-// The GUID the fixture gives a player's connection.
-net::Guid TestGuid(int32_t slot);

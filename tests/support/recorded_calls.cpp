@@ -41,3 +41,15 @@ void ResetServerWorld() {
     Clear(spawnPointPool);
     Clear(iniFilePool);
 }
+
+net::Guid TestGuid(int32_t slot) { return net::Guid{1000u + static_cast<uint64_t>(slot)}; }
+
+Player& AddJoinedPlayer(int32_t slot, const std::string& name) {
+    Player& player = playerPool[static_cast<size_t>(slot)];
+    player.id = slot;
+    player.name = name;
+    player.guid = TestGuid(slot);
+    player.used = true;
+    player.joined = true;
+    return player;
+}

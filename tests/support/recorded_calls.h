@@ -10,6 +10,7 @@
 
 #include "bit_stream.h"
 #include "net/net_types.h"
+#include "pools.h"
 #include "rpc_call.h"
 #include "script/script_host.h"
 
@@ -42,3 +43,16 @@ public:
 
 // Every pool back to its defaults.
 void ResetServerWorld();
+
+// The GUID the test world gives a player's connection.
+net::Guid TestGuid(int32_t slot);
+// Makes slot a used, joined player on a connection of its own (TestGuid).
+Player& AddJoinedPlayer(int32_t slot, const std::string& name);
+
+// The bytes a call's payload is written as.
+template <class Call>
+std::vector<uint8_t> PayloadBytes(const Call& call) {
+    BitStream payload;
+    WriteRpcPayload(payload, call);
+    return {payload.GetData(), payload.GetData() + payload.GetNumberOfBytesUsed()};
+}
