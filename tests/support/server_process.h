@@ -56,6 +56,11 @@ public:
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t from = 0) {
         return child_.WaitForOutput(text, timeout, from);
     }
+    // Waits until the server's peer listens, which the client-file offer's line announces: a
+    // client must not try to connect before.
+    bool WaitUntilListening(std::chrono::milliseconds timeout = 10s) {
+        return WaitForOutput(" files for upload.\n", timeout);
+    }
     // Everything collected so far.
     std::string Output() const { return child_.Output(); }
     size_t OutputSize() const { return child_.OutputSize(); }
