@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "protocol.h"
@@ -245,6 +247,41 @@ TEST_F(PlayerFunctionsEndToEnd, TimeAndWeatherAreSentKeptAndGivenToNewcomers) {
     EXPECT_EQ(reply->hour, 25);
     EXPECT_EQ(reply->minute, 75);
     EXPECT_EQ(reply->weather, "THUNDER");
+}
+
+TEST(ShippedExampleGamemode, GreetsNewcomersSetsASpawnPointAndPaysOnCommand) {
+    std::ifstream file(std::filesystem::path(DROVAK_DEFAULTS_DIR) / "gamemodes" / "example.lua");
+    std::stringstream example;
+    example << file.rdbuf();
+    ASSERT_FALSE(example.str().empty());
+    ServerProcess server(kServerBinary);
+    const uint16_t port = test_support::FindFreeUdpPort();
+    server.WriteIni(test_support::MakeServerIni(port, "example", "maxplayers=4\n"));
+    server.WriteGamemode("example", example.str());
+    ASSERT_TRUE(server.Start(60s));
+    ASSERT_TRUE(server.WaitUntilListening()) << server.Output();
+
+    ScriptedClient ann;
+    ASSERT_TRUE(ann.Connect(port));
+    ASSERT_EQ(ann.JoinAndConnect("Ann"), 0);
+    ASSERT_TRUE(server.WaitForOutput("Greeted Ann (player 0); respawns go to spawn point 0.")) << server.Output();
+    const int greeting = ann.WaitForCall("SendMessageToPlayer");
+    ASSERT_GE(greeting, 0);
+    rpc::SendMessageToPlayer line;
+    ASSERT_TRUE(ann.Calls()[static_cast<size_t>(greeting)].As(line));
+    EXPECT_EQ(line.text, "~g~Welcome, Ann!~w~ Type /money for some cash.");
+
+    const size_t from = ann.Calls().size();
+    ann.SendChat("/money");
+    const int money = ann.WaitForCall("SetPlayerMoney", 5s, from);
+    ASSERT_GE(money, 0) << server.Output();
+    rpc::SetPlayerMoney total;
+    ASSERT_TRUE(ann.Calls()[static_cast<size_t>(money)].As(total));
+    EXPECT_EQ(total.money, 1000);
+    const int told = ann.WaitForCall("SendMessageToPlayer", 5s, static_cast<size_t>(money));
+    ASSERT_GE(told, 0);
+    ASSERT_TRUE(ann.Calls()[static_cast<size_t>(told)].As(line));
+    EXPECT_EQ(line.text, "You now have ~g~$1000~w~.");
 }
 
 }  // namespace

@@ -13,6 +13,22 @@ function Announce(timerid, text, limit)
     end
 end
 
+-- Players: a spawn point where the dead come back, a greeting for every newcomer and money
+-- on the command /money.
+local spawnPoint = SetSpawnPoint(-425.5, 1123.3, 325.9)
+
+local function GreetPlayer(playerid)
+    local name = GetPlayerName(playerid)
+    SendMessageToPlayer(playerid, "~g~Welcome, " .. name .. "!~w~ Type /money for some cash.")
+    ShowMessageToAll("~b~" .. name .. "~w~ has joined the server.")
+    print("Greeted " .. name .. " (player " .. playerid .. "); respawns go to spawn point " .. spawnPoint .. ".")
+end
+
+local function PayPlayer(playerid)
+    GivePlayerMoney(playerid, 1000)
+    SendMessageToPlayer(playerid, "You now have ~g~$" .. GetPlayerMoney(playerid) .. "~w~.")
+end
+
 function OnGameModeInit()
     print("Example gamemode loaded.")
     -- Every 60 s, with a text and an integer argument ("t" text, "i" integer, "n" number, "b" boolean).
@@ -27,6 +43,7 @@ end
 
 function OnPlayerConnect(playerid)
     print("Player " .. playerid .. " has joined.")
+    GreetPlayer(playerid)
     return 1
 end
 
@@ -54,6 +71,10 @@ end
 function OnPlayerCommand(playerid, command)
     if command == "/hello" then
         print("Player " .. playerid .. " says hello.")
+        return 1
+    end
+    if command == "/money" then
+        PayPlayer(playerid)
         return 1
     end
     -- 0 answers "Unknown command".
