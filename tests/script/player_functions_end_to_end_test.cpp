@@ -46,6 +46,9 @@ function OnPlayerCommand(id, text)
         local ids = {}
         for i = 1, 51 do ids[i] = SetSpawnPoint(i, 0, 0) end
         print("spawns " .. ids[1] .. " " .. ids[50] .. " " .. ids[51])
+    elseif text == "/ip" then
+        print("ip " .. GetPlayerIp(id) .. " ping " .. math.type(GetPlayerPing(id)) .. " " .. GetPlayerIp(7) ..
+              " " .. GetPlayerPing(7) .. " count " .. GetPlayerCount() .. " max " .. GetMaxPlayers())
     elseif text == "/world" then
         SetTime(25, 75)
         SetWeather("THUNDER", 10)
@@ -224,6 +227,12 @@ TEST_F(PlayerFunctionsEndToEnd, SpawnPointsFillToFifty) {
     int32_t annId = -1;
     auto ann = Join("Ann", annId);
     Command(*ann, "/spawns", "spawns 0 49 -1\n");
+}
+
+TEST_F(PlayerFunctionsEndToEnd, AConnectedPlayersAddressHasNoPort) {
+    int32_t annId = -1;
+    auto ann = Join("Ann", annId);
+    Command(*ann, "/ip", "ip 127.0.0.1 ping integer UNASSIGNED_SYSTEM_ADDRESS -1 count 1 max 8\n");
 }
 
 TEST_F(PlayerFunctionsEndToEnd, TimeAndWeatherAreSentKeptAndGivenToNewcomers) {
