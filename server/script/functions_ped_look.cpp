@@ -8,11 +8,21 @@
 
 namespace {
 
-// The element number of a look list, or -1 when it lies outside the list.
+// A joined player's element of one of his look lists, named by argument 2.
+template <class Element>
+struct LookElement {
+    Player* player = nullptr;
+    int32_t number = -1;
+    Element* element = nullptr;  // null when the player has not joined or the number is out of range
+};
+
 template <class Element, size_t N>
-int32_t ElementNumber(lua_State* L, int position, const std::array<Element, N>&) {
-    const int64_t number = ReadId(L, position);
-    return number >= 0 && number < static_cast<int64_t>(N) ? static_cast<int32_t>(number) : -1;
+LookElement<Element> FindLookElement(lua_State* L, std::array<Element, N> Player::*list) {
+    Player* player = FindJoinedPlayer(ReadId(L, 1));
+    if (player == nullptr) return {};
+    const int64_t number = ReadId(L, 2);
+    if (number < 0 || number >= static_cast<int64_t>(N)) return {};
+    return {player, static_cast<int32_t>(number), &(player->*list)[static_cast<size_t>(number)]};
 }
 
 // Every client draws the player's ped.
@@ -49,13 +59,12 @@ int ReturnElementTable(lua_State* L, int n, const std::array<Element, N>& elemen
 
 int SetPedComponentVariation(lua_State* L) {
     const int n = BeginScriptCall(L, "SetPlayerComponentVariation");
-    Player* player = FindJoinedPlayer(ReadId(L, 1));
-    if (player == nullptr) return ReturnNothing(L, n);
-    const int32_t component = ElementNumber(L, 2, player->components);
-    if (component < 0) return ReturnNothing(L, n);
-    PedComponent& part = player->components[static_cast<size_t>(component)];
-    part = {ReadClampedInteger(L, 3), ReadClampedInteger(L, 4), ReadClampedInteger(L, 5)};
-    SendToAll(rpc::SetPedComponentVariation{player->id, component, part.drawable, part.texture, part.palette});
+    const LookElement look = FindLookElement(L, &Player::components);
+    if (PedComponent* part = look.element) {
+        *part = {ReadClampedInteger(L, 3), ReadClampedInteger(L, 4), ReadClampedInteger(L, 5)};
+        SendToAll(rpc::SetPedComponentVariation{look.player->id, look.number, part->drawable, part->texture,
+                                                part->palette});
+    }
     return ReturnNothing(L, n);
 }
 
@@ -123,29 +132,26 @@ int GetPedEyeColor(lua_State* L) {
 int SetPedHeadOverlay(lua_State* L) {
     const int n = BeginScriptCall(L, "SetPlayerHeadOverlay");
     CheckIntegerArgument(L);
-    Player* player = FindJoinedPlayer(ReadId(L, 1));
-    if (player == nullptr) return ReturnNothing(L, n);
-    const int32_t number = ElementNumber(L, 2, player->headOverlays);
-    if (number < 0) return ReturnNothing(L, n);
-    HeadOverlay& overlay = player->headOverlays[static_cast<size_t>(number)];
-    overlay.index = ReadClampedInteger(L, 3);
-    overlay.opacity = ReadNumber(L, 4);
-    SendToAll(rpc::SetPedHeadOverlay{player->id, number, overlay.index, overlay.opacity});
+    const LookElement look = FindLookElement(L, &Player::headOverlays);
+    if (HeadOverlay* overlay = look.element) {
+        overlay->index = ReadClampedInteger(L, 3);
+        overlay->opacity = ReadNumber(L, 4);
+        SendToAll(rpc::SetPedHeadOverlay{look.player->id, look.number, overlay->index, overlay->opacity});
+    }
     return ReturnNothing(L, n);
 }
 
 int SetPedHeadOverlayColor(lua_State* L) {
     const int n = BeginScriptCall(L, "SetPlayerHeadOverlayColor");
     CheckIntegerArgument(L);
-    Player* player = FindJoinedPlayer(ReadId(L, 1));
-    if (player == nullptr) return ReturnNothing(L, n);
-    const int32_t number = ElementNumber(L, 2, player->headOverlays);
-    if (number < 0) return ReturnNothing(L, n);
-    HeadOverlay& overlay = player->headOverlays[static_cast<size_t>(number)];
-    overlay.colorType = ReadClampedInteger(L, 3);
-    overlay.color = ReadClampedInteger(L, 4);
-    overlay.secondColor = ReadClampedInteger(L, 5);
-    SendToAll(rpc::SetPedHeadOverlayColor{player->id, number, overlay.colorType, overlay.color, overlay.secondColor});
+    const LookElement look = FindLookElement(L, &Player::headOverlays);
+    if (HeadOverlay* overlay = look.element) {
+        overlay->colorType = ReadClampedInteger(L, 3);
+        overlay->color = ReadClampedInteger(L, 4);
+        overlay->secondColor = ReadClampedInteger(L, 5);
+        SendToAll(rpc::SetPedHeadOverlayColor{look.player->id, look.number, overlay->colorType, overlay->color,
+                                              overlay->secondColor});
+    }
     return ReturnNothing(L, n);
 }
 
@@ -187,13 +193,11 @@ int GetPedHairColor(lua_State* L) {
 int SetPedFaceFeature(lua_State* L) {
     const int n = BeginScriptCall(L, "SetPlayerFaceFeature");
     CheckIntegerArgument(L);
-    Player* player = FindJoinedPlayer(ReadId(L, 1));
-    if (player == nullptr) return ReturnNothing(L, n);
-    const int32_t feature = ElementNumber(L, 2, player->faceFeatures);
-    if (feature < 0) return ReturnNothing(L, n);
-    float& scale = player->faceFeatures[static_cast<size_t>(feature)];
-    scale = ReadNumber(L, 3);
-    SendToAll(rpc::SetPedFaceFeature{player->id, feature, scale});
+    const LookElement look = FindLookElement(L, &Player::faceFeatures);
+    if (float* scale = look.element) {
+        *scale = ReadNumber(L, 3);
+        SendToAll(rpc::SetPedFaceFeature{look.player->id, look.number, *scale});
+    }
     return ReturnNothing(L, n);
 }
 
@@ -208,13 +212,11 @@ int GetPedFaceFeatures(lua_State* L) {
 int SetPedProp(lua_State* L) {
     const int n = BeginScriptCall(L, "SetPedProp");
     CheckIntegerArgument(L);
-    Player* player = FindJoinedPlayer(ReadId(L, 1));
-    if (player == nullptr) return ReturnNothing(L, n);
-    const int32_t number = ElementNumber(L, 2, player->props);
-    if (number < 0) return ReturnNothing(L, n);
-    PedProp& prop = player->props[static_cast<size_t>(number)];
-    prop = {ReadClampedInteger(L, 3), ReadClampedInteger(L, 4)};
-    SendToAll(rpc::SetPedProp{player->id, number, prop.drawable, prop.texture});
+    const LookElement look = FindLookElement(L, &Player::props);
+    if (PedProp* prop = look.element) {
+        *prop = {ReadClampedInteger(L, 3), ReadClampedInteger(L, 4)};
+        SendToAll(rpc::SetPedProp{look.player->id, look.number, prop->drawable, prop->texture});
+    }
     return ReturnNothing(L, n);
 }
 

@@ -59,12 +59,6 @@ function OnPlayerCommand(id, text)
 end
 )";
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 class PlayerFunctionsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -146,7 +140,7 @@ TEST_F(PlayerFunctionsEndToEnd, AKickSendsItsMessageThenDisconnectsOnce) {
     EXPECT_FALSE(ann->PacketArrivesWithin(ID_PLAYER_LEFT, 500ms, ann->FindPacket(ID_PLAYER_LEFT, annPackets) + 1));
     const std::string output = server_.Output();
     const std::string leaving = "disconnect " + std::to_string(bobId) + " 2\n";
-    EXPECT_EQ(Count(output, "disconnect "), 1u) << output;
+    EXPECT_EQ(test_support::CountOccurrences(output, "disconnect "), 1u) << output;
     EXPECT_LT(output.find(leaving), output.find("kick returned")) << output;
 
     // The slot is free again.
@@ -172,7 +166,7 @@ TEST_F(PlayerFunctionsEndToEnd, AKickFromInsideOnPlayerConnectLeavesOnce) {
     EXPECT_EQ(unwanted.FindCall("SetPlayerWetness"), -1);
     EXPECT_GE(ann->WaitForPacket(ID_PLAYER_LEFT, 5s, annPackets), 0);
     EXPECT_FALSE(ann->PacketArrivesWithin(ID_PLAYER_LEFT, 500ms, ann->FindPacket(ID_PLAYER_LEFT, annPackets) + 1));
-    EXPECT_EQ(Count(server_.Output(), "disconnect " + std::to_string(id) + " 2\n"), 1u) << server_.Output();
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "disconnect " + std::to_string(id) + " 2\n"), 1u) << server_.Output();
 }
 
 TEST_F(PlayerFunctionsEndToEnd, ALookSetByTheGamemodeReachesALateJoiner) {

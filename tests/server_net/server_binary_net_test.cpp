@@ -37,12 +37,6 @@ function OnPlayerCommand(id, text) print("command " .. id .. " " .. text) return
 function OnPlayerMessage(id, text) print("message " .. id .. " " .. text) return 0 end
 )";
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 class ServerBinaryNet : public ::testing::Test {
 protected:
     // Starts the server; extraDetails go into its [Details] section.
@@ -346,8 +340,8 @@ TEST_F(ServerBinaryNet, ADeathIsReportedOnceAndThePlayerRevived) {
     for (int i = 0; i < 5; ++i) ann->SendPlayerSync(alive);
     ann->CallArrivesWithin("nothing", 300ms);
     const std::string output = server_->Output();
-    EXPECT_EQ(Count(output, "death 0\n"), 1u) << output;
-    EXPECT_EQ(Count(output, "spawn 0\n"), 1u) << output;
+    EXPECT_EQ(test_support::CountOccurrences(output, "death 0\n"), 1u) << output;
+    EXPECT_EQ(test_support::CountOccurrences(output, "spawn 0\n"), 1u) << output;
 }
 
 TEST_F(ServerBinaryNet, TheWorldClockAndATimerRunFromTheMainLoop) {

@@ -54,6 +54,12 @@ std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std:
     return ini.str();
 }
 
+size_t CountOccurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 ServerProcess::ServerProcess(fs::path binary)
     : folder_(MakeTemporaryFolder("drovak-server-")), child_(std::move(binary), folder_) {}
 

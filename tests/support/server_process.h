@@ -24,6 +24,9 @@ uint16_t FindFreeTcpPort();
 std::string MakeServerIni(uint16_t port, const std::string& gamemode, const std::string& extraDetails = "",
                           const std::string& extraScripts = "");
 
+// How often part stands in text (a server's output, for example).
+size_t CountOccurrences(const std::string& text, const std::string& part);
+
 class ServerProcess {
 public:
     // The folder is created at once; files can be written before Start.
