@@ -30,7 +30,7 @@ GameHost::GameHost(HostOptions options)
     : options_(std::move(options)),
       clock_(options_.realTime, options_.tickStartMs,
              options_.wallClockStart != 0 ? options_.wallClockStart : presentTime()),
-      natives_(world_),
+      natives_(world_, options_.nativeChecks),
       nextFrameDue_(std::chrono::steady_clock::now()) {
     if (active_) throw std::logic_error("only one game host may exist at a time");
     if (!options_.workingDirectory.empty()) {
@@ -48,6 +48,7 @@ GameHost::~GameHost() {
         detachPlugin();
     else
         stopScript();
+    reportViolations(natives_.takeViolations());
     hookInstallHost(nullptr);
     active_ = nullptr;
     // The library stays loaded: what it allocated stays reachable, and the leak checker stays quiet.

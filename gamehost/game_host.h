@@ -34,6 +34,10 @@ struct HostOptions {
     // A script pass that keeps the frame longer than this (wall time) aborts the process with a
     // message, rather than hanging a test run for good; 0: wait for ever.
     uint32_t passTimeoutMs = 10000;
+    // Strict: a native call that breaks its signature is kept, and those still held when the
+    // host ends go to the violation reporter (in tests: a failure of the running test).
+    // Warn: each kind of such call is printed once on standard error, and the run goes on.
+    NativeChecks nativeChecks = NativeChecks::Strict;
 };
 
 struct MessageBoxRecord {

@@ -66,19 +66,18 @@ struct NativeContext {
 
 using NativeHandler = void (*)(NativeContext&);
 
-struct NativeEntry {
+// What a native does to the world. Its arguments have been checked against the native's
+// signature (native_signatures.cpp) before the handler runs: the count is the table's, and a
+// text or output slot that held no address reads as null.
+struct NativeEffect {
     uint64_t hash;
-    const char* role;
-    uint32_t textArgs;  // bit n set: argument n is the address of a text, copied at call time
     NativeHandler handler;
 };
-
-constexpr uint32_t textArg(unsigned n) { return 1u << n; }
 
 struct RecordedCall {
     uint64_t frame = 0;
     uint64_t hash = 0;
-    bool known = false;
+    bool known = false;  // the hash is in the table of natives (or declared by the test)
     std::vector<uint64_t> args;
     std::map<size_t, std::string> texts;  // copies of the text arguments, by argument index
     std::array<uint64_t, 3> result{};
@@ -96,11 +95,14 @@ struct RecordedCall {
     }
 };
 
-// The natives the world answers, by area.
-std::span<const NativeEntry> entityNatives();
-std::span<const NativeEntry> pedNatives();
-std::span<const NativeEntry> vehicleNatives();
-std::span<const NativeEntry> worldNatives();
-std::span<const NativeEntry> screenNatives();
+// What the natives do to the world, by area; a native of the table without an effect is
+// recorded and answered with zeros.
+std::span<const NativeEffect> entityNatives();
+std::span<const NativeEffect> pedNatives();
+std::span<const NativeEffect> pedLookNatives();
+std::span<const NativeEffect> vehicleNatives();
+std::span<const NativeEffect> mapItemNatives();
+std::span<const NativeEffect> worldNatives();
+std::span<const NativeEffect> screenNatives();
 
 }  // namespace gamehost

@@ -1,10 +1,33 @@
 #include "native_dispatcher.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
 namespace gamehost {
 
-NativeDispatcher::NativeDispatcher(World& world) : world_(world) {
-    for (auto area : {entityNatives(), pedNatives(), vehicleNatives(), worldNatives(), screenNatives()})
-        for (const NativeEntry& native : area) table_.emplace(native.hash, &native);
+namespace {
+
+std::string hexHash(uint64_t hash) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace
+
+NativeDispatcher::NativeDispatcher(World& world, NativeChecks checks) : world_(world), checks_(checks) {
+    for (const NativeSignature& signature : nativeSignatures()) natives_[signature.hash].signature = &signature;
+    for (auto area : {entityNatives(), pedNatives(), pedLookNatives(), vehicleNatives(), mapItemNatives(), worldNatives(),
+                      screenNatives()})
+        for (const NativeEffect& effect : area) {
+            auto native = natives_.find(effect.hash);
+            if (native == natives_.end())
+                throw std::logic_error("an effect for native " + hexHash(effect.hash) + ", which the table lacks");
+            if (native->second.effect) throw std::logic_error("two effects for native " + hexHash(effect.hash));
+            native->second.effect = effect.handler;
+        }
 }
 
 void NativeDispatcher::init(uint64_t hash) {
@@ -14,30 +37,56 @@ void NativeDispatcher::init(uint64_t hash) {
 
 void NativeDispatcher::push(uint64_t value) { args_.push_back(value); }
 
-const NativeEntry* NativeDispatcher::entry(uint64_t hash) const {
-    auto it = table_.find(hash);
-    return it == table_.end() ? nullptr : it->second;
+const NativeSignature* NativeDispatcher::signature(uint64_t hash) const {
+    if (auto native = natives_.find(hash); native != natives_.end()) return native->second.signature;
+    auto declared = declared_.find(hash);
+    return declared == declared_.end() ? nullptr : &declared->second;
+}
+
+void NativeDispatcher::note(const NativeViolation& violation) {
+    if (checks_ == NativeChecks::Strict) {
+        violations_.push_back(violation);
+        return;
+    }
+    if (std::any_of(warned_.begin(), warned_.end(), [&](const NativeViolation& v) { return sameProblem(v, violation); })) {
+        ++repeatedWarnings_;
+        return;
+    }
+    warned_.push_back(violation);
+    std::fprintf(stderr, "gamehost: warning: %s\n", describeViolation(violation).c_str());
+    std::fflush(stderr);
 }
 
 uint64_t* NativeDispatcher::call() {
-    const NativeEntry* native = entry(hash_);
+    const NativeSignature* signature = this->signature(hash_);
+    auto native = natives_.find(hash_);
+    NativeHandler effect = native == natives_.end() ? nullptr : native->second.effect;
+
+    found_.clear();
+    checkNativeCall(signature, hash_, args_, world_.frame(), found_, usable_);
+    for (const NativeViolation& violation : found_) note(violation);
+    bool countRight = signature && args_.size() == signature->argumentCount();
+
     RecordedCall record;
     record.frame = world_.frame();
     record.hash = hash_;
-    record.known = native != nullptr;
+    record.known = signature != nullptr;
     record.args = args_;
-    NativeContext context{world_, args_, result_};
-    // Texts are copied before the handler runs: the pointers are valid only during the call.
-    uint32_t textArgs = native ? native->textArgs : 0;
-    if (auto declared = declaredTexts_.find(hash_); declared != declaredTexts_.end()) textArgs |= declared->second;
-    for (size_t n = 0; n < args_.size() && n < 32; ++n)
-        if (textArgs & textArg(static_cast<unsigned>(n))) record.texts[n] = context.text(n);
+    // A slot that held no address reaches the effect as null, so that nothing reads through it.
+    effectArgs_ = args_;
+    for (size_t n = 0; n < effectArgs_.size(); ++n)
+        if (!usable_[n]) effectArgs_[n] = 0;
+    NativeContext context{world_, effectArgs_, result_};
+    // Texts are copied before the effect runs: the addresses are valid only during the call.
+    if (countRight)
+        for (size_t n = 0; n < effectArgs_.size(); ++n)
+            if (signature->argument(n) == ArgumentKind::Text && effectArgs_[n] != 0) record.texts[n] = context.text(n);
 
     for (uint64_t& slot : result_) slot = 0;
     if (auto answer = answers_.find(hash_); answer != answers_.end())
         result_[0] = answer->second;
-    else if (native)
-        native->handler(context);
+    else if (effect && countRight)
+        effect(context);
 
     for (size_t n = 0; n < record.result.size(); ++n) record.result[n] = result_[n];
     for (auto [it, end] = observers_.equal_range(hash_); it != end; ++it) it->second(record);
@@ -45,6 +94,8 @@ uint64_t* NativeDispatcher::call() {
     if (recording) calls_.push_back(std::move(record));
     return result_;
 }
+
+std::vector<NativeViolation> NativeDispatcher::takeViolations() { return std::exchange(violations_, {}); }
 
 void NativeDispatcher::observe(uint64_t hash, NativeObserver observer) { observers_.emplace(hash, std::move(observer)); }
 

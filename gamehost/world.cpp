@@ -1,6 +1,8 @@
 #include "world.h"
 
 #include <cctype>
+#include <algorithm>
+#include <cmath>
 
 namespace gamehost {
 
@@ -22,12 +24,56 @@ Vector3 rotate(const Quaternion& q, Vector3 v) {
     return {v.x + 2.0f * (q.w * cx + ccx), v.y + 2.0f * (q.w * cy + ccy), v.z + 2.0f * (q.w * cz + ccz)};
 }
 
+constexpr float DEGREES = 180.0f / 3.14159265358979f;
+
+Quaternion multiply(const Quaternion& a, const Quaternion& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Quaternion aboutAxis(int axis, float degrees) {
+    float half = degrees / DEGREES / 2.0f;
+    Quaternion q{0.0f, 0.0f, 0.0f, std::cos(half)};
+    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = std::sin(half);
+    return q;
+}
+
+float headingOf(float degrees) {
+    float heading = std::fmod(degrees, 360.0f);
+    return heading < 0.0f ? heading + 360.0f : heading;
+}
+
+// The angles about x, y and z whose turns, z first, give the quaternion.
+Vector3 anglesOf(const Quaternion& q) {
+    float sinY = std::clamp(2.0f * (q.w * q.y - q.z * q.x), -1.0f, 1.0f);
+    return {std::atan2(2.0f * (q.w * q.x + q.y * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * DEGREES,
+            std::asin(sinY) * DEGREES,
+            std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * DEGREES};
+}
+
+float distance(Vector3 a, Vector3 b) {
+    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 void stepLoad(LoadState& state) {
     if (!state.requested || state.loaded || state.framesToLoad < 0) return;
     if (--state.framesLeft <= 0) state.loaded = true;
 }
 
 }  // namespace
+
+const char* kindName(EntityKind kind) {
+    switch (kind) {
+        case EntityKind::Ped: return "ped";
+        case EntityKind::Vehicle: return "vehicle";
+        case EntityKind::Object: return "object";
+        case EntityKind::Pickup: return "pickup";
+        case EntityKind::Blip: return "blip";
+        case EntityKind::Checkpoint: return "checkpoint";
+    }
+    return "entity";
+}
 
 uint32_t hashText(const std::string& text) {
     uint32_t hash = 0;
@@ -68,6 +114,11 @@ Entity* World::find(int32_t handle) {
     return it == entities_.end() ? nullptr : &it->second;
 }
 
+const Entity* World::find(int32_t handle) const {
+    auto it = entities_.find(handle);
+    return it == entities_.end() ? nullptr : &it->second;
+}
+
 Entity* World::find(int32_t handle, EntityKind kind) {
     Entity* entity = find(handle);
     return entity && entity->kind == kind ? entity : nullptr;
@@ -76,12 +127,15 @@ Entity* World::find(int32_t handle, EntityKind kind) {
 void World::remove(int32_t handle) {
     Entity* entity = find(handle);
     if (!entity || handle == localPed_) return;  // the game never deletes the player's ped
-    if (entity->kind == EntityKind::Vehicle) {
-        for (auto& [other, ped] : entities_)
-            if (ped.kind == EntityKind::Ped) {
-                if (ped.vehicle == handle) unseatPed(ped);
-                if (ped.enteringVehicle == handle) ped.enteringVehicle = 0;
-            }
+    for (auto& [other, entry] : entities_) {
+        if (entry.kind == EntityKind::Ped) {
+            if (entry.vehicle == handle) unseatPed(entry);
+            if (entry.enteringVehicle == handle) entry.enteringVehicle = 0;
+        }
+        if (entry.attachedTo == handle && entry.kind != EntityKind::Blip) {
+            entry.position = positionOf(entry);
+            entry.attachedTo = 0;
+        }
     }
     entities_.erase(handle);
 }
@@ -97,10 +151,34 @@ Entity& World::localPedEntity() { return entities_.at(localPed_); }
 
 Vector3 World::positionOf(const Entity& entity) const {
     if (entity.kind == EntityKind::Ped && entity.vehicle != 0) {
-        auto it = entities_.find(entity.vehicle);
-        if (it != entities_.end()) return it->second.position;
+        if (const Entity* car = find(entity.vehicle)) return positionOf(*car);
+    }
+    // The world refuses attachments that would close a loop, so this ends.
+    if (entity.attachedTo != 0) {
+        if (const Entity* target = find(entity.attachedTo)) return offsetPosition(*target, entity.attachOffset);
     }
     return entity.position;
+}
+
+bool World::orphanBlip(const Entity& blip) const {
+    return blip.kind == EntityKind::Blip && blip.attachedTo != 0 && !exists(blip.attachedTo);
+}
+
+void World::setQuaternion(Entity& entity, Quaternion q) {
+    entity.quaternion = q;
+    entity.rotation = anglesOf(q);
+    entity.heading = headingOf(entity.rotation.z);
+}
+
+void World::setRotation(Entity& entity, Vector3 degrees) {
+    entity.quaternion =
+        multiply(multiply(aboutAxis(2, degrees.z), aboutAxis(1, degrees.y)), aboutAxis(0, degrees.x));
+    entity.rotation = degrees;
+    entity.heading = headingOf(degrees.z);
+}
+
+void World::setHeading(Entity& entity, float degrees) {
+    setRotation(entity, {0.0f, 0.0f, headingOf(degrees)});
 }
 
 Vector3 World::offsetPosition(const Entity& entity, Vector3 offset) const {
@@ -208,7 +286,15 @@ void World::beginFrame() {
     rectangles.clear();
 }
 
+void World::collectPickups() {
+    Vector3 ped = positionOf(localPedEntity());
+    for (auto& [handle, pickup] : entities_)
+        if (pickup.kind == EntityKind::Pickup && !pickup.collected && distance(ped, pickup.position) <= pickupReach)
+            pickup.collected = true;
+}
+
 void World::endFrame() {
+    collectPickups();
     for (auto& [model, state] : models_) stepLoad(state);
     for (auto& [name, state] : animationDictionaries_) stepLoad(state);
     for (auto& [handle, ped] : entities_) {

@@ -2,6 +2,7 @@
 // The small game world the natives act on: entities with handles that are never reused, the
 // local player, model and animation loading, and what the plug-in drew on the screen.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -25,18 +26,49 @@ struct Quaternion {
 };
 
 enum class EntityKind { Ped, Vehicle, Object, Pickup, Blip, Checkpoint };
+const char* kindName(EntityKind kind);
+
+// Peds, vehicles and objects are what the game calls entities: the entity natives' existence
+// test and deletion know only them; blips, pickups and checkpoints have natives of their own.
+inline bool isGameEntity(EntityKind kind) {
+    return kind == EntityKind::Ped || kind == EntityKind::Vehicle || kind == EntityKind::Object;
+}
 
 // The game's hash of an unarmed ped's weapon.
 constexpr uint32_t UNARMED_WEAPON = 0xA2719263u;
 constexpr int32_t DRIVER_SEAT = -1;
+
+struct HeadOverlay {
+    int32_t index = -1;
+    float opacity = 0.0f;
+    int32_t colorType = 0;
+    int32_t color = 0;
+    int32_t secondColor = 0;
+};
+
+// A ped's look, part by part, as the look natives last set it.
+struct PedLook {
+    std::map<int32_t, std::array<int32_t, 3>> components;  // drawable, texture, palette
+    std::map<int32_t, std::array<int32_t, 2>> props;       // drawable, texture
+    std::map<int32_t, HeadOverlay> overlays;
+    std::map<int32_t, float> faceFeatures;
+    std::optional<std::array<int32_t, 6>> headBlendShapes;
+    std::array<float, 3> headBlendMix{};
+    int32_t eyeColour = -1;
+    int32_t hairColour = 0;
+    int32_t hairHighlight = 0;
+};
 
 struct Entity {
     int32_t handle = 0;
     EntityKind kind = EntityKind::Object;
     uint32_t model = 0;
     Vector3 position;
+    // The orientation is held three ways, kept in step by World::setQuaternion, setRotation and
+    // setHeading: the heading is the turn about z in degrees from 0 to 360; the rotation is
+    // degrees about x, y and z, turned as z first, then the turned y, then the turned x.
     Quaternion quaternion;
-    Vector3 rotation;  // degrees, as last set by a rotation native
+    Vector3 rotation;
     float heading = 0.0f;
     Vector3 velocity;
     int32_t health = 200;
@@ -47,6 +79,11 @@ struct Entity {
     bool invincible = false;
     bool invincibleFlag = false;  // the second invincibility native of peds
     float lodDistance = 0.0f;
+    // Attached entities are placed at attachOffset from what they are attached to; a blip shows
+    // the entity it was made for (and stays, orphaned, when that entity goes).
+    int32_t attachedTo = 0;
+    Vector3 attachOffset;
+    Vector3 attachRotation;
 
     // Peds.
     int32_t pedType = 4;
@@ -63,6 +100,10 @@ struct Entity {
     bool shooting = false;
     std::string animationDictionary;
     std::string animationClip;
+    std::optional<Vector3> aimTarget;  // the point of the aim task, until tasks are cleared
+    float wetness = 0.0f;
+    int32_t team = 0;
+    PedLook look;
 
     // Vehicles.
     int32_t seatCount = 4;  // the driver's seat and the passenger seats 0 to seatCount - 2
@@ -77,10 +118,18 @@ struct Entity {
     std::set<int32_t> openDoors;
     int32_t colour1 = 0;
     int32_t colour2 = 0;
+    int32_t paintType1 = 0;
+    int32_t paintType2 = 0;
+    std::optional<std::array<int32_t, 3>> customColour1;  // red, green, blue
+    std::optional<std::array<int32_t, 3>> customColour2;
     std::string numberPlate;
+    int32_t plateStyle = 0;
+    std::map<int32_t, int32_t> mods;  // mod index by mod type
+    int32_t livery = 0;
+    std::map<int32_t, bool> extras;   // on or off by extra number
+    int32_t hornSounds = 0;           // times the horn was sounded
 
     // Blips.
-    int32_t attachedTo = 0;
     int32_t sprite = 0;
     int32_t colour = 0;
     float scale = 1.0f;
@@ -94,8 +143,18 @@ struct Entity {
     int32_t checkpointType = 0;
     Vector3 target;
     float radius = 0.0f;
+    uint32_t checkpointColour = 0;  // red in the lowest byte
     float heightA = 0.0f;
     float heightB = 0.0f;
+};
+
+// A shot from one point to another, as the shot native fires it.
+struct Shot {
+    uint64_t frame = 0;
+    Vector3 from;
+    Vector3 to;
+    uint32_t weapon = 0;
+    int32_t owner = 0;
 };
 
 struct ScreenText {
@@ -138,7 +197,10 @@ public:
     int32_t createEntity(EntityKind kind, uint32_t model, Vector3 position);
     Entity* find(int32_t handle);
     Entity* find(int32_t handle, EntityKind kind);
+    const Entity* find(int32_t handle) const;
     bool exists(int32_t handle) const { return entities_.count(handle) != 0; }
+    // Peds in a removed vehicle are put on foot and what was attached to a removed entity comes
+    // loose, except blips: they stay where they were, as orphans.
     void remove(int32_t handle);
     const std::map<int32_t, Entity>& entities() const { return entities_; }
     std::vector<const Entity*> entitiesOfKind(EntityKind kind) const;
@@ -149,9 +211,21 @@ public:
     void setLocalPed(int32_t handle) { localPed_ = handle; }
     bool playerControl = true;
 
-    // Where an entity is: a ped in a vehicle is where its vehicle is.
+    // Where an entity is: a ped in a vehicle is where its vehicle is, an attached entity or a
+    // blip is where it is attached.
     Vector3 positionOf(const Entity& entity) const;
     Vector3 offsetPosition(const Entity& entity, Vector3 offset) const;
+    // A blip that shows an entity which is gone.
+    bool orphanBlip(const Entity& blip) const;
+
+    // Orientation, kept in step three ways (see Entity).
+    static void setQuaternion(Entity& entity, Quaternion quaternion);
+    static void setRotation(Entity& entity, Vector3 degrees);
+    static void setHeading(Entity& entity, float degrees);
+
+    // The local ped collects a pickup that it comes this close to: the pickup's object goes
+    // while the pickup itself stays until it is removed.
+    float pickupReach = 1.5f;
 
     // Vehicle seats.
     int32_t occupant(int32_t vehicle, int32_t seat) const;
@@ -195,9 +269,16 @@ public:
     int32_t month = 1;
     int32_t year = 2016;
     std::string weather;
+    bool blackout = false;
     std::set<std::string> mapSectionsRemoved;
     std::set<std::string> mapSectionsRequested;
     std::vector<std::string> stoppedScripts;
+    std::map<uint32_t, Vector3> doors;  // registered doors by their key
+    std::map<uint32_t, int32_t> stats;  // game statistics by the hash of their name
+    std::optional<std::array<float, 2>> waypoint;
+    bool screenFadedOut = false;
+    std::set<std::string> screenEffects;  // running screen effects
+    std::vector<Shot> shots;
 
     // Text commands: components gathered between a begin and an end native.
     void beginText(const std::string& format);
@@ -219,6 +300,8 @@ private:
     uint64_t frame_ = 0;
     int32_t nextHandle_ = 1001;
     int32_t localPed_ = 0;
+    void collectPickups();
+
     std::map<int32_t, Entity> entities_;
     std::map<uint32_t, LoadState> models_;
     std::set<uint32_t> unknownModels_;

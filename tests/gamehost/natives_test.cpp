@@ -62,9 +62,10 @@ TEST_F(NativesTest, OffsetsTurnWithTheEntity) {
     EXPECT_NEAR(floatAt(result, 16), 0.0f, 1e-5);
 }
 
-TEST_F(NativesTest, UnknownHashIsRecordedAndAnsweredWithZeros) {
+TEST_F(NativesTest, UnknownHashIsRecordedAnsweredWithZerosAndKeptAsAViolation) {
     world().localPedEntity().velocity = {3.0f, 4.0f, 5.0f};
     invoke(ENTITY_VELOCITY, {intSlot(localPed())});  // leaves non-zero slots behind
+    host().runFrame();
     uint64_t* result = invoke(0x0123456789ABCDEF, {intSlot(-1), floatSlot(1.0f), 7});
     EXPECT_EQ(result[0], 0u);
     EXPECT_EQ(result[1], 0u);
@@ -74,6 +75,63 @@ TEST_F(NativesTest, UnknownHashIsRecordedAndAnsweredWithZeros) {
     EXPECT_FALSE(call.known);
     EXPECT_EQ(call.args, (std::vector<uint64_t>{0xFFFFFFFFu, 0x3F800000u, 7u}));
     EXPECT_EQ(call.frame, host().frame());
+    auto violations = host().natives().takeViolations();
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(gamehost::describeViolation(violations[0]),
+              "frame 1: unknown native 0x0123456789ABCDEF called with 3 arguments");
+}
+
+// A call with another number of arguments than its native takes reaches no effect: the world
+// stays as it was, however the slots would have been read.
+TEST_F(NativesTest, CallWithAnotherArgumentCountChangesNothing) {
+    world().localPedEntity().health = 150;
+    invoke(0x6B76DC1F3AE6E6A3, {intSlot(localPed())});
+    invoke(0x6B76DC1F3AE6E6A3, {intSlot(localPed()), 90, 0});
+    EXPECT_EQ(world().localPedEntity().health, 150);
+    invoke(0x6B76DC1F3AE6E6A3, {intSlot(localPed()), 90});
+    EXPECT_EQ(world().localPedEntity().health, 90);
+    auto violations = host().natives().takeViolations();
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_EQ(violations[0].kind, gamehost::ViolationKind::ArgumentCount);
+    EXPECT_EQ(violations[0].argumentCount, 1u);
+    EXPECT_EQ(violations[1].argumentCount, 3u);
+    EXPECT_EQ(violations[1].expectedCount, 2u);
+}
+
+// Integers and floats fill the low half of their slot; a sign-extended -1 or an address in a
+// number's place shows as a high half that is set.
+TEST_F(NativesTest, NumberSlotWithItsHighHalfSetIsAViolation) {
+    int32_t handle = localPed();
+    invoke(ENTITY_EXISTS, {pointerSlot(&handle)});
+    invoke(0x22AC59A870E6A669, {1, 0xFFFFFFFFFFFFFFFFull});
+    auto violations = host().natives().takeViolations();
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_EQ(violations[0].kind, gamehost::ViolationKind::HighHalfSet);
+    EXPECT_EQ(violations[1].argument, 1u);
+    EXPECT_NE(gamehost::describeViolation(violations[1]).find(
+                  "native 0x22AC59A870E6A669 (vehicle_seat_free): argument 1 is an integer, pushed as "
+                  "0xFFFFFFFFFFFFFFFF; its high half is set"),
+              std::string::npos);
+}
+
+// Texts and outputs must be addresses of the caller's memory: null, a small number or a float
+// pushed in their place is a violation, and the host reads and writes nothing through it.
+TEST_F(NativesTest, TextOrOutputSlotWithoutAnAddressIsAViolationAndIsNotFollowed) {
+    world().localPedEntity().quaternion = {0.1f, 0.2f, 0.3f, 0.9f};
+    float x = 0, y = 0, w = 0;
+    invoke(ENTITY_QUATERNION, {intSlot(localPed()), pointerSlot(&x), pointerSlot(&y), 0, pointerSlot(&w)});
+    EXPECT_FLOAT_EQ(x, 0.1f);
+    EXPECT_FLOAT_EQ(w, 0.9f);
+    invoke(TEXT_HASH, {floatSlot(1.0f)});
+    EXPECT_EQ(host().calls().back().result[0], 0u);
+    invoke(0x95A88F0B409CDA47, {intSlot(localPed()), 0x2A});
+    auto violations = host().natives().takeViolations();
+    ASSERT_EQ(violations.size(), 3u);
+    for (const auto& violation : violations) EXPECT_EQ(violation.kind, gamehost::ViolationKind::NoAddress);
+    EXPECT_EQ(violations[0].argument, 3u);
+    EXPECT_EQ(violations[0].argumentKind, gamehost::ArgumentKind::Output);
+    EXPECT_EQ(violations[1].value, 0x3F800000u);
+    EXPECT_EQ(violations[2].argumentKind, gamehost::ArgumentKind::Text);
 }
 
 TEST_F(NativesTest, CallsAreRecordedWithTheirFrameArgumentsTextsAndResult) {
@@ -107,8 +165,6 @@ TEST_F(NativesTest, OutputArgumentsAreWrittenThroughTheirAddresses) {
     EXPECT_FLOAT_EQ(y, 0.2f);
     EXPECT_FLOAT_EQ(z, 0.3f);
     EXPECT_FLOAT_EQ(w, 0.9f);
-    // Missing or null outputs are skipped rather than written.
-    invoke(ENTITY_QUATERNION, {intSlot(localPed()), pointerSlot(&x), 0});
 }
 
 TEST_F(NativesTest, HandlesAreNeverReusedAndDeletionClearsTheCallersHandle) {
@@ -307,11 +363,6 @@ TEST_F(NativesTest, ObserversSeeEachCallOfTheirHash) {
     EXPECT_EQ(seen, (std::vector<uint64_t>{5, 0, 0}));
 }
 
-TEST_F(NativesTest, MissingArgumentsReadAsZero) {
-    EXPECT_EQ(invokeInt(ENTITY_EXISTS, {}), 0);
-    invoke(TEXT_HASH, {});
-    EXPECT_EQ(host().calls().back().text(0), "");
-}
 
 }  // namespace
 }  // namespace gamehost_test

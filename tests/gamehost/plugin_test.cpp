@@ -1,5 +1,7 @@
 // The host driving the test plug-in: attach, frames and hand-off, keys, waits, models and exits.
 
+#include <gtest/gtest-spi.h>
+
 #include <vector>
 
 #include "host_fixture.h"
@@ -10,9 +12,22 @@ namespace {
 
 using namespace test_plugin;
 
+using gamehost::NativeSignature;
+using gamehost::ResultKind;
+
+// The test plug-in's own natives, which the strict host learns before it loads the plug-in.
+const NativeSignature protocolNatives[] = {
+    {SCENARIO, "scenario", "", ResultKind::Integer},       {PASS, "pass", "I", ResultKind::None},
+    {KEY, "key", "IIII", ResultKind::None},                {RETURNED_FROM_WAIT, "returned", "I", ResultKind::None},
+    {PACKING, "packing", "IFT", ResultKind::None},         {MODEL, "model", "", ResultKind::Integer},
+    {MODEL_LOADED, "model_loaded", "I", ResultKind::None}, {MODEL_GIVEN_UP, "model_given_up", "I", ResultKind::None},
+    {DETACHED, "detached", "", ResultKind::None},
+};
+
 class PluginTest : public HostTest {
 protected:
     void load(Scenario scenario) {
+        for (const NativeSignature& native : protocolNatives) host().natives().declare(native);
         host().natives().setAnswer(SCENARIO, scenario);
         ASSERT_TRUE(host().loadPlugin(TEST_PLUGIN_PATH)) << host().loadError();
     }
@@ -239,16 +254,57 @@ TEST_F(PluginTest, DetachStopsTheWaitingScriptAndCallsTheEntry) {
 }
 
 TEST_F(PluginTest, TextArgumentsAreCopiedAtCallTimeAndSlotsKeptAsPushed) {
-    host().natives().declareTextArguments(PACKING, gamehost::textArg(2));
     load(PACKING_PASS);
     host().runFrames(2);
     auto calls = host().callsTo(PACKING);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].args[0], 0x00000000FFFFFFFFull);
     EXPECT_EQ(calls[0].args[1], 0x000000003F800000ull);
-    EXPECT_FALSE(calls[0].known);
+    EXPECT_TRUE(calls[0].known) << "declared by the test";
     EXPECT_EQ(calls[0].text(2), PACKING_TEXT) << "the plug-in overwrote its buffer after the call";
     EXPECT_EQ(calls[0].texts.size(), 1u);
+}
+
+TEST_F(PluginTest, StrictHostKeepsEachWrongCallWithItsFrameHashAndCounts) {
+    load(WRONG_NATIVES);
+    host().runFrames(3);
+    auto violations = host().natives().takeViolations();
+    ASSERT_EQ(violations.size(), 3u);
+    EXPECT_EQ(violations[0].kind, gamehost::ViolationKind::UnknownHash);
+    EXPECT_EQ(violations[0].hash, UNKNOWN_NATIVE);
+    EXPECT_EQ(violations[0].frame, 2u);
+    EXPECT_EQ(violations[1].kind, gamehost::ViolationKind::ArgumentCount);
+    EXPECT_EQ(violations[1].argumentCount, 2u);
+    EXPECT_EQ(violations[1].expectedCount, 1u);
+    EXPECT_EQ(gamehost::describeViolation(violations[1]),
+              "frame 2: native 0x7239B21A38F536BA (entity_exists) called with 2 arguments; it takes 1");
+    EXPECT_EQ(violations[2].kind, gamehost::ViolationKind::NoAddress);
+    EXPECT_EQ(violations[2].argument, 0u);
+    EXPECT_EQ(host().callsTo(0xD24D37CC275948CC).at(0).result[0], 0u) << "the host never read through 8";
+}
+
+// The end of a host that holds wrong calls is a failure of the running test, one for each kind
+// of call, naming the native and the counts.
+TEST_F(PluginTest, StrictHostFailsTheTestOfAnUnknownHashAndOfAWrongArgumentCount) {
+    load(WRONG_NATIVES);
+    host().runFrames(6);
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        host_.reset();
+    }
+    ASSERT_EQ(failures.size(), 3);
+    const char* expected[] = {
+        "the strict game host saw frame 2: unknown native 0x0123456789ABCDEF called with 1 arguments",
+        "the strict game host saw frame 2: native 0x7239B21A38F536BA (entity_exists) called with 2 arguments; it takes 1",
+        "(text_hash): argument 0 is a text, pushed as 0x8; that is no address",
+    };
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_TRUE(failures.GetTestPartResult(n).nonfatally_failed());
+        std::string message = failures.GetTestPartResult(n).message();
+        EXPECT_NE(message.find(expected[n]), std::string::npos) << message;
+    }
 }
 
 TEST_F(PluginTest, MissingLibraryIsReported) {

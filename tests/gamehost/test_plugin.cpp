@@ -114,6 +114,13 @@ void scriptMain() {
             case PACKING_PASS:
                 callWithText();
                 break;
+            case WRONG_NATIVES:
+                if (pass == 2) {
+                    invoke(UNKNOWN_NATIVE, {7});
+                    invoke(0x7239B21A38F536BA, {1001, 0});  // entity_exists takes the entity alone
+                    invoke(0xD24D37CC275948CC, {8});        // text_hash takes the address of a text
+                }
+                break;
             default:
                 break;
         }

@@ -27,7 +27,11 @@ enum Scenario : uint32_t {
     EXIT_IN_ATTACH = 7,  // the entry shows "early" / "ERROR" and exits with code 3
     THROW_IN_SCRIPT = 8, // on pass 2 the script throws std::runtime_error("boom")
     HANG_IN_SCRIPT = 9,  // the first pass never gives the frame back
+    WRONG_NATIVES = 10,  // on pass 2: an unknown hash, a native with one argument too many
+                         // and a text native given a small number, each once
 };
+
+constexpr uint64_t UNKNOWN_NATIVE = 0x0123456789ABCDEF;  // no game has it
 
 constexpr const char* PACKING_TEXT = "copied at call time";
 
