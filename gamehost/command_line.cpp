@@ -60,6 +60,9 @@ const char* usageText() {
     return "Usage: gamehost [options]\n"
            "Runs the Drovak plug-in in a headless game in the current folder (where its Drovak.ini is)\n"
            "and prints what it shows: its console lines, notifications, chat lines and message boxes.\n"
+           "A native call that the plug-in has no business making (an unknown hash, another number of\n"
+           "arguments than the native takes, a number where an address belongs) is printed as a warning\n"
+           "on standard error, once for each kind, and the run goes on.\n"
            "\n"
            "  --plugin PATH   the plug-in to load (default: Drovak.so beside gamehost)\n"
            "  --seconds S     how long to run, in seconds (default 10)\n"
@@ -72,6 +75,7 @@ const char* usageText() {
            "  --fps N         frames a second in real time (default 60)\n"
            "  --trace         print every native call\n"
            "  --pass-times    print the plug-in's time per pass at the end\n"
+           "  --world         print what the world holds at the end, a line per entity\n"
            "  --help          show this text\n"
            "\n"
            "Keys: A-Z, 0-9, F1-F12, ENTER, ESCAPE, SPACE, BACKSPACE, DELETE, TAB, SHIFT, LEFT, RIGHT,\n"
@@ -101,6 +105,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.trace = true;
         } else if (arg == "--pass-times") {
             options.passTimes = true;
+        } else if (arg == "--world") {
+            options.world = true;
         } else if (arg == "--plugin" || arg == "--seconds" || arg == "--press" || arg == "--down" || arg == "--up" ||
                    arg == "--type" || arg == "--step" || arg == "--fps") {
             auto given = value();

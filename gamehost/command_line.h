@@ -26,6 +26,7 @@ struct CommandOptions {
     uint32_t framesPerSecond = 60;
     bool trace = false;
     bool passTimes = false;
+    bool world = false;  // print what the world holds at the end
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <numeric>
@@ -14,6 +15,7 @@
 #include "chat_lines.h"
 #include "command_line.h"
 #include "game_host.h"
+#include "world_summary.h"
 
 namespace {
 
@@ -37,17 +39,42 @@ const std::array nativePrinters = {
                   [](GameHost& host, const RecordedCall&) { printLine("spinner", host.world().spinnerTexts.back()); }},
 };
 
-void traceCall(const RecordedCall& call) {
-    std::printf("[native] frame %llu 0x%016llX (", static_cast<unsigned long long>(call.frame),
-                static_cast<unsigned long long>(call.hash));
+float slotFloat(uint64_t slot) {
+    uint32_t bits = static_cast<uint32_t>(slot);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Each argument and the result as its kind in the native's signature says; raw slots for a
+// native outside the table.
+void traceCall(const RecordedCall& call, const NativeSignature* signature) {
+    std::printf("[native] frame %llu 0x%016llX %s(", static_cast<unsigned long long>(call.frame),
+                static_cast<unsigned long long>(call.hash), signature ? signature->role : "");
     for (size_t n = 0; n < call.args.size(); ++n) {
+        std::printf("%s", n ? ", " : "");
+        ArgumentKind kind = signature && n < signature->argumentCount() ? signature->argument(n) : ArgumentKind::Output;
         auto text = call.texts.find(n);
         if (text != call.texts.end())
-            std::printf("%s\"%s\"", n ? ", " : "", text->second.c_str());
+            std::printf("\"%s\"", text->second.c_str());
+        else if (kind == ArgumentKind::Integer)
+            std::printf("%d", call.intArg(n));
+        else if (kind == ArgumentKind::Float)
+            std::printf("%g", static_cast<double>(call.floatArg(n)));
         else
-            std::printf("%s0x%llX", n ? ", " : "", static_cast<unsigned long long>(call.args[n]));
+            std::printf("0x%llX", static_cast<unsigned long long>(call.args[n]));
     }
-    std::printf(") -> 0x%llX\n", static_cast<unsigned long long>(call.result[0]));
+    std::printf(")");
+    switch (signature ? signature->result : ResultKind::None) {
+        case ResultKind::None: break;
+        case ResultKind::Integer: std::printf(" -> %d", static_cast<int32_t>(static_cast<uint32_t>(call.result[0]))); break;
+        case ResultKind::Float: std::printf(" -> %g", static_cast<double>(slotFloat(call.result[0]))); break;
+        case ResultKind::Vector:
+            std::printf(" -> (%g, %g, %g)", static_cast<double>(slotFloat(call.result[0])),
+                        static_cast<double>(slotFloat(call.result[1])), static_cast<double>(slotFloat(call.result[2])));
+            break;
+    }
+    std::printf("\n");
 }
 
 std::string defaultPluginPath() {
@@ -96,6 +123,7 @@ int run(const CommandOptions& options) {
     hostOptions.realTime = !options.simulated;
     hostOptions.frameStepMs = options.stepMs;
     hostOptions.framesPerSecond = options.framesPerSecond;
+    hostOptions.nativeChecks = NativeChecks::Warn;
     GameHost host(hostOptions);
     // A client against a real server meets every model the server names.
     host.world().modelsKnownByDefault = true;
@@ -103,7 +131,8 @@ int run(const CommandOptions& options) {
     host.onMessageBox = [](const MessageBoxRecord& box) { printLine("message box", box.caption + ": " + box.text); };
     for (const NativePrinter& printer : nativePrinters)
         host.natives().observe(printer.hash, [&host, &printer](const RecordedCall& call) { printer.print(host, call); });
-    if (options.trace) host.natives().observe(0, traceCall);
+    if (options.trace)
+        host.natives().observe(0, [&host](const RecordedCall& call) { traceCall(call, host.natives().signature(call.hash)); });
     scheduleInputs(host, options.inputs);
 
     std::string plugin = options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath;
@@ -120,6 +149,11 @@ int run(const CommandOptions& options) {
         std::fflush(stdout);
     }
     if (options.passTimes) printPassTimes(host.passMicroseconds());
+    host.detachPlugin();  // its calls belong to the run, before the world is shown
+    if (options.world)
+        for (const std::string& line : worldSummary(host.world())) printLine("world", line);
+    if (size_t repeated = host.natives().repeatedWarnings(); repeated > 0)
+        std::fprintf(stderr, "gamehost: warning: %zu more calls broke their natives as above\n", repeated);
     if (host.ended()) {
         printLine("exit", "the plug-in ended the process with code " + std::to_string(*host.exitCode()));
         return static_cast<int>(*host.exitCode());

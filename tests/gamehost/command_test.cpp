@@ -89,7 +89,8 @@ TEST(Command, HelpListsTheOptions) {
     TempFolder folder;
     RunResult result = runCommand(folder.path().string(), "--help");
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* option : {"--plugin", "--seconds", "--press", "--type", "--simulated", "--pass-times", "--help"})
+    for (const char* option :
+         {"--plugin", "--seconds", "--press", "--type", "--simulated", "--pass-times", "--world", "--help"})
         EXPECT_NE(result.output.find(option), std::string::npos) << option;
 }
 
@@ -129,6 +130,34 @@ TEST(Command, SimulatedRunIsFastAndDeliversEveryPress) {
     size_t first = result.output.find("[notification] F8 released");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(result.output.find("[notification] F8 released", first + 1), std::string::npos);
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The command knows nothing of the test plug-in's own natives: each is a warning, printed once
+// however often it is called, and the run goes on to its end.
+TEST(Command, WrongNativesAreWarnedOnceEachAndTheRunGoesOn) {
+    TempFolder folder;
+    RunResult result = runCommand(folder.path().string(), "--plugin '" TEST_PLUGIN_PATH "' --simulated --seconds 1 --world");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(occurrences(result.output, "gamehost: warning: frame 1: unknown native 0x7E57000000000001 called with 1 arguments\n"),
+              1u)
+        << result.output;
+    EXPECT_EQ(occurrences(result.output, "0x7E57000000000001"), 1u) << result.output;
+    EXPECT_NE(result.output.find("more calls broke their natives as above"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("[world] world clock 12:00:00 "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("[world] ped 1001 model 0x0D7114C9 at 0.00 0.00 72.00 heading 0.0 health 200"),
+              std::string::npos)
+        << result.output;
+}
+
+TEST(CommandLine, ReadsTheWorldOption) {
+    EXPECT_TRUE(parseCommandLine({"--world"}).options->world);
+    EXPECT_FALSE(parseCommandLine({}).options->world);
 }
 
 }  // namespace
