@@ -1,7 +1,10 @@
 #include "fake_game.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
+#include "native_checks.h"
 #include "platform.h"
 #include "script_hook.h"
 
@@ -16,11 +19,7 @@ struct State {
     uint64_t milliseconds = 1000;
     int64_t wallClockSeconds = 1'700'000'000;
     std::vector<std::string> messageBoxes;
-    std::multimap<uint64_t, size_t> textArguments = {
-        {0x5F68520888E69014, 0},  // text component
-        {0x29B487C359E19889, 0},  // weather
-        {0x6C188BE134E074AA, 0},  // busy spinner text
-    };
+    bool anyNative = false;
 };
 
 State& Game() {
@@ -60,7 +59,7 @@ void SetWallClockSeconds(int64_t seconds) { Game().wallClockSeconds = seconds; }
 
 std::vector<std::string> MessageBoxes() { return Game().messageBoxes; }
 
-void TextArgument(uint64_t hash, size_t n) { Game().textArguments.emplace(hash, n); }
+void AllowAnyNative() { Game().anyNative = true; }
 
 }  // namespace fake_game
 
@@ -82,11 +81,17 @@ void nativePush64(uint64_t value) { Game().calls.back().arguments.push_back(valu
 uint64_t* nativeCall() {
     std::memset(Game().result, 0, sizeof Game().result);
     fake_game::NativeCall& call = Game().calls.back();
-    const auto [first, last] = Game().textArguments.equal_range(call.hash);
-    for (auto text = first; text != last; ++text) {
-        if (text->second < call.arguments.size()) {
-            call.texts[text->second] = reinterpret_cast<const char*>(static_cast<uintptr_t>(call.arguments[text->second]));
-        }
+    const gamehost::NativeSignature* signature = gamehost::findNativeSignature(call.hash);
+    std::vector<gamehost::NativeViolation> violations;
+    std::vector<bool> usable;
+    gamehost::checkNativeCall(signature, call.hash, call.arguments, Game().waits, violations, usable);
+    if (!Game().anyNative) {
+        for (const auto& violation : violations)
+            ADD_FAILURE() << "the strict fake game saw " << gamehost::describeViolation(violation);
+    }
+    for (size_t n = 0; signature && violations.empty() && n < call.arguments.size(); ++n) {
+        if (signature->argument(n) == gamehost::ArgumentKind::Text)
+            call.texts[n] = reinterpret_cast<const char*>(static_cast<uintptr_t>(call.arguments[n]));
     }
     if (auto handler = Game().handlers.find(call.hash); handler != Game().handlers.end()) {
         handler->second(call.arguments, Game().result);

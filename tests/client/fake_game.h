@@ -1,7 +1,9 @@
 #pragma once
 // A stand-in for the script hook and the operating system, linked into the unit tests in
 // place of the hook library: natives answer from handlers the test sets, every call is
-// recorded, and time moves only when the script waits or the test says so.
+// recorded, and time moves only when the script waits or the test says so. Like the strict
+// game host, it checks each call against the table of the plug-in's natives: an unknown hash,
+// another number of arguments or a slot of the wrong kind fails the running test at once.
 
 #include <cstdint>
 #include <functional>
@@ -40,9 +42,9 @@ uint32_t WaitCount();
 void AdvanceMs(uint64_t ms);
 void SetWallClockSeconds(int64_t seconds);
 
-// Argument n of this native is the address of a text, copied when the native runs. The
-// text natives of the client are known from the start.
-void TextArgument(uint64_t hash, size_t n);
+// For tests of the call layer itself, which call natives no game has: until the next Reset,
+// calls are not checked. The text arguments of the table's natives are copied either way.
+void AllowAnyNative();
 
 std::vector<std::string> MessageBoxes();
 

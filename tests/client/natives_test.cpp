@@ -8,9 +8,13 @@
 
 namespace {
 
+// These call natives with made-up hashes and shapes to see the slots themselves.
 class NativeLayer : public ::testing::Test {
 protected:
-    void SetUp() override { fake_game::Reset(); }
+    void SetUp() override {
+        fake_game::Reset();
+        fake_game::AllowAnyNative();
+    }
 };
 
 TEST_F(NativeLayer, EachArgumentFillsItsOwnSlotByType) {
