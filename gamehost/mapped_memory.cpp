@@ -26,12 +26,17 @@ struct Region {
 // memory mapped since the last reading is found on the second look.
 class MemoryMap {
 public:
-    bool contains(uint64_t address, bool needWritable) {
+    // Whether the address lies in a region that allows the access; `found` gets that region.
+    bool contains(uint64_t address, bool needWritable, Region& found) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (const Region* region = find(address)) return allows(*region, needWritable);
-        reload();
         const Region* region = find(address);
-        return region && allows(*region, needWritable);
+        if (!region) {
+            reload();
+            region = find(address);
+        }
+        if (!region || !allows(*region, needWritable)) return false;
+        found = *region;
+        return true;
     }
 
 private:
@@ -70,8 +75,12 @@ private:
 
 bool mapped(uint64_t address, bool needWritable) {
     if (address < LOWEST_MAPPED_ADDRESS) return false;
+    // Most addresses lie on the stack of the thread that pushes them, so the region of the last
+    // sound address is tried first, without the lock.
+    thread_local Region last{0, 0, false, false};
+    if (address >= last.begin && address < last.end && (!needWritable || last.writable)) return true;
     static MemoryMap map;
-    return map.contains(address, needWritable);
+    return map.contains(address, needWritable, last);
 }
 
 }  // namespace

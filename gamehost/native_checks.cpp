@@ -56,8 +56,7 @@ ViolationReporter installedReporter = printViolations;
 }  // namespace
 
 void checkNativeCall(const NativeSignature* signature, uint64_t hash, std::span<const uint64_t> args, uint64_t frame,
-                     std::vector<NativeViolation>& violations, std::vector<bool>& usable) {
-    usable.assign(args.size(), true);
+                     std::vector<NativeViolation>& violations) {
     NativeViolation violation;
     violation.frame = frame;
     violation.hash = hash;
@@ -79,8 +78,8 @@ void checkNativeCall(const NativeSignature* signature, uint64_t hash, std::span<
                      : kind == ArgumentKind::Output ? writableAddress(args[n])
                                                     : args[n] >> 32 == 0;
         if (sound) continue;
-        usable[n] = kind == ArgumentKind::Integer || kind == ArgumentKind::Float;
-        violation.kind = usable[n] ? ViolationKind::HighHalfSet : ViolationKind::NoAddress;
+        bool number = kind == ArgumentKind::Integer || kind == ArgumentKind::Float;
+        violation.kind = number ? ViolationKind::HighHalfSet : ViolationKind::NoAddress;
         violation.argument = n;
         violation.argumentKind = kind;
         violation.value = args[n];

@@ -26,10 +26,10 @@ struct NativeViolation {
     uint64_t value = 0;        // what that slot held
 };
 
-// Appends what is wrong with one call (nothing for a sound call). `usable` gets one flag per
-// pushed slot: false for an address slot that must be read as null.
+// Appends what is wrong with one call (nothing for a sound call). A slot named by a NoAddress
+// violation must not be read or written through.
 void checkNativeCall(const NativeSignature* signature, uint64_t hash, std::span<const uint64_t> args, uint64_t frame,
-                     std::vector<NativeViolation>& violations, std::vector<bool>& usable);
+                     std::vector<NativeViolation>& violations);
 
 // Calls that went wrong the same way, the first of them and how many.
 struct ViolationGroup {

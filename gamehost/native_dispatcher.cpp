@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -58,40 +59,42 @@ void NativeDispatcher::note(const NativeViolation& violation) {
 }
 
 uint64_t* NativeDispatcher::call() {
-    const NativeSignature* signature = this->signature(hash_);
     auto native = natives_.find(hash_);
-    NativeHandler effect = native == natives_.end() ? nullptr : native->second.effect;
+    const NativeSignature* signature = native != natives_.end() ? native->second.signature : this->signature(hash_);
+    NativeHandler effect = native != natives_.end() ? native->second.effect : nullptr;
+    uint64_t frame = world_.frame();
 
     found_.clear();
-    checkNativeCall(signature, hash_, args_, world_.frame(), found_, usable_);
-    for (const NativeViolation& violation : found_) note(violation);
+    checkNativeCall(signature, hash_, args_, frame, found_);
     bool countRight = signature && args_.size() == signature->argumentCount();
-
-    RecordedCall record;
-    record.frame = world_.frame();
-    record.hash = hash_;
-    record.known = signature != nullptr;
-    record.args = args_;
-    // A slot that held no address reaches the effect as null, so that nothing reads through it.
-    effectArgs_ = args_;
-    for (size_t n = 0; n < effectArgs_.size(); ++n)
-        if (!usable_[n]) effectArgs_[n] = 0;
-    NativeContext context{world_, effectArgs_, result_};
+    bool observed = !observers_.empty() && (observers_.count(hash_) != 0 || observers_.count(0) != 0);
+    std::optional<RecordedCall> record;
+    if (recording || observed) record = RecordedCall{frame, hash_, signature != nullptr, args_, {}, {}};
+    for (const NativeViolation& violation : found_) {
+        note(violation);
+        // A slot that held no address reaches the effect as null, so that nothing reads through it.
+        if (violation.kind == ViolationKind::NoAddress) args_[violation.argument] = 0;
+    }
+    NativeContext context{world_, args_, result_};
     // Texts are copied before the effect runs: the addresses are valid only during the call.
-    if (countRight)
-        for (size_t n = 0; n < effectArgs_.size(); ++n)
-            if (signature->argument(n) == ArgumentKind::Text && effectArgs_[n] != 0) record.texts[n] = context.text(n);
+    if (record && countRight)
+        for (size_t n = 0; n < args_.size(); ++n)
+            if (signature->argument(n) == ArgumentKind::Text && args_[n] != 0) record->texts[n] = context.text(n);
 
     for (uint64_t& slot : result_) slot = 0;
-    if (auto answer = answers_.find(hash_); answer != answers_.end())
+    auto answer = answers_.empty() ? answers_.end() : answers_.find(hash_);
+    if (answer != answers_.end())
         result_[0] = answer->second;
     else if (effect && countRight)
         effect(context);
 
-    for (size_t n = 0; n < record.result.size(); ++n) record.result[n] = result_[n];
-    for (auto [it, end] = observers_.equal_range(hash_); it != end; ++it) it->second(record);
-    for (auto [it, end] = observers_.equal_range(0); it != end; ++it) it->second(record);
-    if (recording) calls_.push_back(std::move(record));
+    if (!record) return result_;
+    for (size_t n = 0; n < record->result.size(); ++n) record->result[n] = result_[n];
+    if (observed) {
+        for (auto [it, end] = observers_.equal_range(hash_); it != end; ++it) it->second(*record);
+        for (auto [it, end] = observers_.equal_range(0); it != end; ++it) it->second(*record);
+    }
+    if (recording) calls_.push_back(std::move(*record));
     return result_;
 }
 

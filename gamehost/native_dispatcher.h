@@ -66,8 +66,6 @@ private:
     std::multimap<uint64_t, NativeObserver> observers_;
     uint64_t hash_ = 0;
     std::vector<uint64_t> args_;
-    std::vector<uint64_t> effectArgs_;
-    std::vector<bool> usable_;
     std::vector<NativeViolation> found_;
     alignas(16) uint64_t result_[RESULT_SLOTS] = {};
     std::vector<RecordedCall> calls_;

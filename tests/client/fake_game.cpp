@@ -83,8 +83,7 @@ uint64_t* nativeCall() {
     fake_game::NativeCall& call = Game().calls.back();
     const gamehost::NativeSignature* signature = gamehost::findNativeSignature(call.hash);
     std::vector<gamehost::NativeViolation> violations;
-    std::vector<bool> usable;
-    gamehost::checkNativeCall(signature, call.hash, call.arguments, Game().waits, violations, usable);
+    gamehost::checkNativeCall(signature, call.hash, call.arguments, Game().waits, violations);
     if (!Game().anyNative) {
         for (const auto& violation : violations)
             ADD_FAILURE() << "the strict fake game saw " << gamehost::describeViolation(violation);
