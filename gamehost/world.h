@@ -1,6 +1,8 @@
 #pragma once
 // The small game world the natives act on: entities with handles that are never reused, the
-// local player, model and animation loading, and what the plug-in drew on the screen.
+// local player, model and animation loading, what the plug-in set in the world and what it
+// drew on the screen. It keeps what natives set and answers what natives ask; it does not
+// play the game (nothing moves, falls or collides unless a native says so).
 
 #include <array>
 #include <cstdint>
