@@ -77,6 +77,14 @@ protected:
     gamehost::GameHost& host() { return *host_; }
     gamehost::World& world() { return host_->world(); }
 
+    // A "dilettante" made through the natives, as the plug-in makes its vehicles.
+    int32_t makeVehicle(float x, float y, float z, float heading = 90.0f) {
+        uint32_t model = gamehost::hashText("dilettante");
+        world().addModel(model, 0);
+        invoke(0x963D27A58DF860AC, {model});
+        return invokeInt(0xAF35D0D2583051B0, {model, floatSlot(x), floatSlot(y), floatSlot(z), floatSlot(heading), 0, 1});
+    }
+
     TempFolder folder_;
     std::unique_ptr<gamehost::GameHost> host_;
 };

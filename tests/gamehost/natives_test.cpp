@@ -31,13 +31,6 @@ constexpr uint64_t VEHICLE_ENTERING = 0x814FA8BE5449445D;
 class NativesTest : public HostTest {
 protected:
     int32_t localPed() { return invokeInt(LOCAL_PED, {}); }
-
-    int32_t makeVehicle(float x, float y, float z) {
-        uint32_t model = gamehost::hashText("dilettante");
-        world().addModel(model, 0);
-        invoke(REQUEST_MODEL, {model});
-        return invokeInt(CREATE_VEHICLE, {model, floatSlot(x), floatSlot(y), floatSlot(z), floatSlot(90.0f), 0, 1});
-    }
 };
 
 TEST_F(NativesTest, VectorResultsTakeBytesZeroEightAndSixteen) {

@@ -32,12 +32,7 @@ protected:
     int32_t localPed() { return world().localPed(); }
     Entity& entity(int32_t handle) { return *world().find(handle); }
 
-    int32_t makeVehicle() {
-        uint32_t model = gamehost::hashText("dilettante");
-        world().addModel(model, 0);
-        invoke(0x963D27A58DF860AC, {model});
-        return invokeInt(0xAF35D0D2583051B0, {model, floatSlot(10), floatSlot(20), floatSlot(30), floatSlot(90), 0, 1});
-    }
+    int32_t makeVehicle() { return HostTest::makeVehicle(10, 20, 30); }
     int32_t makeObject(float x) {
         constexpr uint32_t model = 0x5000;
         world().addModel(model, 0);
