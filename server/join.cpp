@@ -248,10 +248,13 @@ void SendVehiclesToPlayer(int32_t newcomerId) {
     }
 }
 
-void SendAttachmentToPlayer(int32_t playerId, int32_t kind, int32_t id, const Attachment& a) {
-    SendCall(rpc::AttachToEntity{kind, id, a.targetKind, a.targetId, a.intParam1, a.offset.x, a.offset.y, a.offset.z,
-                                 a.rotation.x, a.rotation.y, a.rotation.z, a.flag1, a.flag2, a.intParam2, a.flag3},
-             ToPlayer(playerId));
+rpc::AttachToEntity AttachToEntityCall(int32_t kind, int32_t id, const Attachment& a) {
+    return {kind,       id,         a.targetKind, a.targetId, a.intParam1, a.offset.x, a.offset.y, a.offset.z,
+            a.rotation.x, a.rotation.y, a.rotation.z, a.flag1,   a.flag2,    a.intParam2, a.flag3};
+}
+
+void SendAttachmentToPlayer(int32_t playerId, int32_t kind, int32_t id, const Attachment& attachment) {
+    SendCall(AttachToEntityCall(kind, id, attachment), ToPlayer(playerId));
 }
 
 void SendAttachmentsToPlayer(int32_t newcomerId) {

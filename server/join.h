@@ -20,6 +20,8 @@ void SendObjectsToPlayer(int32_t newcomerId);
 void SendVehiclesToPlayer(int32_t newcomerId);
 void SendAttachmentsToPlayer(int32_t newcomerId);
 void SendAttachmentToPlayer(int32_t playerId, int32_t kind, int32_t id, const Attachment& attachment);
+// "AttachToEntity" for the entity of that kind and id with its attachment block.
+rpc::AttachToEntity AttachToEntityCall(int32_t kind, int32_t id, const Attachment& attachment);
 
 // "CreateVehicle" from the vehicle's record.
 rpc::CreateVehicle CreateVehicleCall(int32_t vehicleId, const Vehicle& vehicle);

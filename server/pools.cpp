@@ -32,9 +32,16 @@ int32_t AddPlayer(const std::string& name, net::Guid guid) {
 
 int32_t AddVehicle(const std::string& modelName, float x, float y, float z, float heading, int32_t primaryColor,
                    int32_t secondaryColor, bool respawnEnabled, int32_t respawnDelay) {
-    const int32_t slot = TakeFreeSlot(vehiclePool, kMaxVehicles);
-    if (slot < 0) return -1;
+    int32_t slot = 0;
+    while (slot < kMaxVehicles && vehiclePool[slot].used) ++slot;
+    if (slot == kMaxVehicles) return -1;
     Vehicle& vehicle = vehiclePool[slot];
+    // The plate is all a new vehicle takes over from the slot's previous one.
+    Vehicle fresh;
+    fresh.numberPlate = std::move(vehicle.numberPlate);
+    fresh.plateType = vehicle.plateType;
+    vehicle = std::move(fresh);
+    vehicle.used = true;
     vehicle.id = slot;
     vehicle.modelName = modelName;
     vehicle.position = {x, y, z};
@@ -78,22 +85,6 @@ std::string GetPlayerNameByGuid(net::Guid guid) {
     return {};
 }
 
-namespace {
-
-// A viewer's connection is found by name: the first player record that carries the viewer's name.
-SendTarget ViewerTarget(int32_t viewerId) {
-    SendTarget target;
-    if (viewerId < 0 || viewerId >= kMaxPlayers) return target;
-    const std::string& name = playerPool[viewerId].name;
-    for (const Player& player : playerPool) {
-        if (player.name == name) {
-            target.recipient = net::AddressOrGuid(player.guid);
-            break;
-        }
-    }
-    return target;
-}
-
 rpc::ShowPickupForPlayer ShowPickupCall(int32_t pickupId, const Pickup& pickup) {
     rpc::ShowPickupForPlayer call;
     call.pickup = pickupId;
@@ -111,23 +102,59 @@ rpc::ShowPickupForPlayer ShowPickupCall(int32_t pickupId, const Pickup& pickup) 
     return call;
 }
 
-}  // namespace
-
 void DestroyPickup(int32_t pickupId) {
     if (!IsIdInUse(pickupPool, pickupId)) return;
     Pickup& pickup = pickupPool[pickupId];
-    for (int32_t viewer : pickup.viewers) SendCall(rpc::HidePickupForPlayer{pickupId}, ViewerTarget(viewer));
+    for (const Viewer& viewer : pickup.viewers) SendCall(rpc::HidePickupForPlayer{pickupId}, ToViewer(viewer));
     pickup = Pickup{};
 }
 
 void ResendPickupToViewers(int32_t pickupId) {
     if (pickupId < 0 || pickupId >= kMaxPickups) return;
     const Pickup& pickup = pickupPool[pickupId];
-    for (int32_t viewer : pickup.viewers) {
-        const SendTarget target = ViewerTarget(viewer);
+    for (const Viewer& viewer : pickup.viewers) {
+        const SendTarget target = ToViewer(viewer);
         SendCall(rpc::HidePickupForPlayer{pickupId}, target);
         SendCall(ShowPickupCall(pickupId, pickup), target);
     }
+}
+
+void RemoveFirstViewerEntry(std::vector<Viewer>& viewers, int32_t playerId) {
+    const auto entry = std::find_if(viewers.begin(), viewers.end(),
+                                    [playerId](const Viewer& viewer) { return viewer.playerId == playerId; });
+    if (entry != viewers.end()) viewers.erase(entry);
+}
+
+namespace {
+
+template <typename Record, size_t N>
+void DropAttachmentsIn(std::array<Record, N>& pool, size_t count, int32_t kind, int32_t id) {
+    for (size_t slot = 0; slot < count; ++slot) {
+        Attachment& attachment = pool[slot].attachment;
+        if (attachment.IsPresent() && attachment.targetKind == kind && attachment.targetId == id) {
+            attachment.targetId = -1;
+            attachment.targetKind = -1;
+        }
+    }
+}
+
+void RemoveEveryViewerEntry(std::vector<Viewer>& viewers, int32_t playerId) {
+    std::erase_if(viewers, [playerId](const Viewer& viewer) { return viewer.playerId == playerId; });
+}
+
+}  // namespace
+
+void DropAttachmentsTo(int32_t kind, int32_t id) {
+    DropAttachmentsIn(playerPool, kMaxPlayers, kind, id);
+    DropAttachmentsIn(vehiclePool, kMaxVehicles, kind, id);
+    DropAttachmentsIn(objectPool, kMaxObjects, kind, id);
+    DropAttachmentsIn(pickupPool, kMaxPickups, kind, id);
+}
+
+void ForgetLeavingPlayer(int32_t playerId) {
+    for (Blip& blip : blipPool) RemoveEveryViewerEntry(blip.viewers, playerId);
+    for (Pickup& pickup : pickupPool) RemoveEveryViewerEntry(pickup.viewers, playerId);
+    DropAttachmentsTo(ENTITY_PLAYER, playerId);
 }
 
 Vector3 QuaternionToEuler(float x, float y, float z, float w) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/net_types.h"
+#include "rpc_catalogue.h"
 
 inline constexpr int32_t kMaxPlayers = 100;
 inline constexpr int32_t kVehiclePoolSize = 150;
@@ -229,10 +230,17 @@ struct Object {
     bool used = false;
 };
 
+// A player a blip or pickup was shown to: his slot and his connection, so that a later player
+// in that slot or under that name is never taken for him.
+struct Viewer {
+    int32_t playerId = -1;
+    net::Guid guid = net::UNASSIGNED_GUID;
+};
+
 struct Pickup {
     Vector3 position;
     std::string model;
-    std::vector<int32_t> viewers;  // ids of the players the pickup is shown to, in showing order
+    std::vector<Viewer> viewers;  // in showing order; a player stands once for every showing
     Vector3 rotation;
     Vector3 scale;
     int32_t respawnTime = 500;
@@ -247,7 +255,7 @@ struct Blip {
     int32_t color = 0;
     int32_t image = 1;
     std::string name = "No name";
-    std::vector<int32_t> viewers;  // ids of the players the blip is shown to, in showing order
+    std::vector<Viewer> viewers;  // in showing order; a player stands once for every showing
     bool used = false;
 };
 
@@ -352,7 +360,8 @@ bool IsIdInUse(const std::array<Record, N>& pool, int32_t id, size_t limit = N) 
     return id >= 0 && static_cast<size_t>(id) < limit && static_cast<size_t>(id) < N && IsSlotInUse(pool[id]);
 }
 
-// Each returns the slot it took, or -1 when the pool is full.
+// Each returns the slot it took, or -1 when the pool is full. A vehicle keeps the plate text and
+// plate type that the slot's previous vehicle had; everything else starts from its default.
 int32_t AddPlayer(const std::string& name, net::Guid guid);
 int32_t AddVehicle(const std::string& modelName, float x, float y, float z, float heading, int32_t primaryColor,
                    int32_t secondaryColor, bool respawnEnabled, int32_t respawnDelay);
@@ -367,6 +376,17 @@ std::string GetPlayerNameByGuid(net::Guid guid);
 void DestroyPickup(int32_t pickupId);
 // Sends the pickup again, hidden and then shown with its present fields, to each viewer in turn.
 void ResendPickupToViewers(int32_t pickupId);
+// "ShowPickupForPlayer" with the pickup's present fields.
+rpc::ShowPickupForPlayer ShowPickupCall(int32_t pickupId, const Pickup& pickup);
+
+// Takes the player's first entry off the list; the others keep their order.
+void RemoveFirstViewerEntry(std::vector<Viewer>& viewers, int32_t playerId);
+// Ends every attachment whose target is this entity, which is going away: no newcomer is ever
+// sent an attachment to nothing.
+void DropAttachmentsTo(int32_t kind, int32_t id);
+// A player who leaves: off every blip's and pickup's viewer list, and nothing stays attached
+// to him.
+void ForgetLeavingPlayer(int32_t playerId);
 
 // Angles in radians: x = asin(2(zw + xy)), y = atan2(2(xw - yz), 1 - 2x² - 2z²),
 // z = atan2(2(yw - xz), 1 - 2y² - 2z²).

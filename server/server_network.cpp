@@ -69,6 +69,7 @@ void FinishLeaving(int32_t slot) {
     BitStream message;
     PlayerLeft{slot, player.name}.Write(message);
     SendOwnMessage(message, PlayerLeft::kSend, ToAllClients());
+    ForgetLeavingPlayer(slot);
     ResetLeftPlayer(player);
 }
 

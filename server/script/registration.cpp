@@ -1,15 +1,22 @@
 #include "registration.h"
 
+#include "functions_attachment.h"
+#include "functions_blips.h"
+#include "functions_checkpoints.h"
 #include "functions_connection.h"
+#include "functions_entity.h"
 #include "functions_ini.h"
 #include "functions_lua.h"
 #include "functions_messages.h"
 #include "functions_mysql.h"
+#include "functions_object.h"
 #include "functions_ped_look.h"
+#include "functions_pickups.h"
 #include "functions_player_state.h"
 #include "functions_player_status.h"
 #include "functions_player_vehicle.h"
 #include "functions_timer.h"
+#include "functions_vehicle.h"
 #include "functions_world.h"
 #include "script_host.h"
 
@@ -20,8 +27,7 @@ struct ScriptFunction {
     lua_CFunction function;
 };
 
-// In publishing order; each family takes its place in this list as it lands.
-// The comments mark where each family's run of names stands in that order.
+// In publishing order, each family's run of names under its comment.
 constexpr ScriptFunction kScriptFunctions[] = {
     {"print", Print},
     // name and connection
@@ -123,11 +129,63 @@ constexpr ScriptFunction kScriptFunctions[] = {
     {"RemoveSpawnPoint", RemoveSpawnPoint},
     // weather
     {"SetWeather", SetWeather},
-    // vehicles: CreateVehicle .. SetVehicleNumberPlateType
-    // blips: CreateBlip .. IsDefaultBlipRemovedFromPlayer
-    // pickups: CreatePickup .. SetPickupScale
-    // objects: CreateObject .. SetObjectLod
-    // checkpoints: CreateCheckpoint .. SetCheckpointPointsTo
+    // vehicles
+    {"CreateVehicle", CreateVehicle},
+    {"RemoveVehicle", RemoveVehicle},
+    {"SetVehicleColor", SetVehicleColor},
+    {"SetVehicleCustomColor", SetVehicleCustomColor},
+    {"SetVehicleNumberPlate", SetVehicleNumberPlate},
+    {"SetVehicleMod", SetVehicleMod},
+    {"GetVehicleHeading", GetVehicleHeading},
+    {"SetVehicleEngineHealth", SetVehicleEngineHealth},
+    {"GetVehicleEngineHealth", GetVehicleEngineHealth},
+    {"SetVehicleFuelTankHealth", SetVehicleFuelTankHealth},
+    {"GetVehicleFuelTankHealth", GetVehicleFuelTankHealth},
+    {"SetVehicleEngineState", SetVehicleEngineState},
+    {"GetVehicleEngineState", GetVehicleEngineState},
+    {"SetVehicleDoorsLockedForPlayer", SetVehicleDoorsLockedForPlayer},
+    {"SetVehicleDoorsLockedForPlayers", SetVehicleDoorsLockedForPlayers},
+    {"SetVehicleLivery", SetVehicleLivery},
+    {"GetVehicleLivery", GetVehicleLivery},
+    {"SetVehicleExtra", SetVehicleExtra},
+    {"GetVehicleExtra", GetVehicleExtra},
+    {"SetVehicleNumberPlateType", SetVehiclePlate},
+    // blips
+    {"CreateBlip", CreateBlip},
+    {"SetBlipLocationType", SetBlipLocationType},
+    {"ShowBlipForPlayer", ShowBlipForPlayer},
+    {"HideBlipForPlayer", HideBlipForPlayer},
+    {"RemoveBlip", RemoveBlip},
+    {"SetBlipColor", SetBlipColor},
+    {"SetBlipName", SetBlipName},
+    {"SetBlipImage", SetBlipImage},
+    {"GetBlipLocationType", GetBlipLocationType},
+    {"GetBlipColor", GetBlipColor},
+    {"GetBlipImage", GetBlipImage},
+    {"GetBlipName", GetBlipName},
+    {"RemoveDefaultBlipFromPlayer", RemoveDefaultBlipFromPlayer},
+    {"IsDefaultBlipRemovedFromPlayer", IsDefaultBlipRemovedFromPlayer},
+    // pickups
+    {"CreatePickup", CreatePickup},
+    {"RemovePickup", RemovePickup},
+    {"SetPickupModel", SetPickupModelID},
+    {"ShowPickupForPlayer", ShowPickupForPlayer},
+    {"HidePickupForPlayer", HidePickupForPlayer},
+    {"SetPickupRespawnTime", SetPickupRespawnTime},
+    {"SetPickupScale", SetPickupScale},
+    // objects
+    {"CreateObject", CreateObject},
+    {"RemoveObject", RemoveObject},
+    {"SetObjectQuaternion", SetObjectQuaternion},
+    {"SetObjectLod", SetObjectLodDistance},
+    // checkpoints
+    {"CreateCheckpoint", CreateCheckpoint},
+    {"RemoveCheckpoint", RemoveCheckpoint},
+    {"ShowCheckpointForPlayer", ShowCheckpointForPlayer},
+    {"HideCheckpointForPlayer", HideCheckpointForPlayer},
+    {"SetCheckpointHeight", SetCheckpointHeight},
+    {"SetCheckpointPointsTo", SetCheckpointPointsTo},
+    // INI files
     {"LoadINIFile", script_ini::LoadINIFile},
     {"CloseINIFile", script_ini::CloseINIFile},
     {"ReadInteger", script_ini::ReadInteger},
@@ -138,18 +196,40 @@ constexpr ScriptFunction kScriptFunctions[] = {
     {"WriteFloat", script_ini::WriteFloat},
     {"WriteBoolean", script_ini::WriteBoolean},
     {"WriteString", script_ini::WriteString},
+    // timers
     {"CreateTimer", CreateTimer},
     {"RemoveTimer", RemoveTimer},
+    // MySQL
     {"ConnectToMySQL", ConnectToMySQL},
     {"DisconnectFromMySQL", DisconnectFromMySQL},
     {"SendQueryToMySQL", SendQuery},
-    // positions by entity: SetPlayerPosition .. GetCheckpointPosition
+    // positions by entity
+    {"SetPlayerPosition", SetPlayerPosition},
+    {"GetPlayerPosition", GetPlayerPosition},
+    {"SetVehiclePosition", SetVehiclePosition},
+    {"GetVehiclePosition", GetVehiclePosition},
+    {"SetObjectPosition", SetObjectPosition},
+    {"GetObjectPosition", GetObjectPosition},
+    {"SetPickupPosition", SetPickupPosition},
+    {"GetPickupPosition", GetPickupPosition},
+    {"SetCheckpointPosition", SetCheckpointPosition},
+    {"GetCheckpointPosition", GetCheckpointPosition},
     // velocity
     {"GetPlayerVelocity", GetPlayerVelocity},
-    // object rotation: SetObjectRotation, GetObjectRotation
-    // pickup rotation: SetPickupRotation, GetPickupRotation
-    // entities by kind: SetPosition .. SetHealth
-    // attachment: AttachEntityToEntity
+    // object rotation
+    {"SetObjectRotation", SetObjectRotation},
+    {"GetObjectRotation", GetObjectRotation},
+    // pickup rotation
+    {"SetPickupRotation", SetPickupRotation},
+    {"GetPickupRotation", GetPickupRotation},
+    // entities by kind
+    {"SetPosition", SetPosition},
+    {"GetPosition", GetPosition},
+    {"SetRotation", SetRotation},
+    {"GetRotation", GetRotation},
+    {"SetHealth", SetHealth},
+    // attachment
+    {"AttachEntityToEntity", AttachToEntity},
     // blackout
     {"SetBlackout", SetBlackout},
 };

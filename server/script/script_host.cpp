@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include <easylogging++.h>
@@ -61,6 +63,9 @@ constexpr const char* kSilentCalls[] = {
     "ShowCheckpointForPlayer",
     "HideCheckpointForPlayer",
 };
+
+// Indexed by EntityKind.
+constexpr const char* kKindWords[] = {"player", "vehicle", "object", "blip", "pickup", "checkpoint"};
 
 template <size_t N>
 bool IsListed(const char* const (&names)[N], const char* name) {
@@ -260,6 +265,40 @@ bool ReadBoolean(lua_State* L, int position) {
     return lua_toboolean(L, position) != 0;
 }
 
+int32_t ReadNumberTruncated(lua_State* L, int position) {
+    const double value = std::trunc(ReadNumberAsDouble(L, position));
+    // Converting a double outside the target range is undefined.
+    if (std::isnan(value)) return 0;
+    if (value <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (value >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+bool FitsInInt32(int64_t value) {
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+Vector3 ReadVector(lua_State* L, int firstPosition) {
+    return {ReadNumber(L, firstPosition), ReadNumber(L, firstPosition + 1), ReadNumber(L, firstPosition + 2)};
+}
+
+std::string ReadKindWord(lua_State* L, int position) {
+    std::string word = ReadText(L, position);
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return word;
+}
+
+int32_t EntityKindOfWord(const std::string& word) {
+    for (int32_t kind = 0; kind < static_cast<int32_t>(std::size(kKindWords)); ++kind) {
+        if (word == kKindWords[kind]) return kind;
+    }
+    std::fputs("Warning: Invalid ENUM was attempted to be coverted.", stdout);
+    std::fflush(stdout);
+    return -1;
+}
+
 int32_t ReadResultInteger(lua_State* L, int index) {
     const lua_Integer value = lua_tointeger(L, index);
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return 0;
@@ -342,6 +381,10 @@ int ReturnNumbers(lua_State* L, int n, std::initializer_list<float> values) {
     return static_cast<int>(values.size());
 }
 
+int ReturnVector(lua_State* L, int n, const Vector3& value) {
+    return ReturnNumbers(L, n, {value.x, value.y, value.z});
+}
+
 net::Guid GetPlayerGuidById(int32_t playerId) {
     for (const Player& player : playerPool) {
         if (player.id == playerId) return player.guid;
@@ -354,6 +397,10 @@ SendTarget ToPlayer(int32_t playerId) {
 }
 
 SendTarget ToAllClients() { return {net::AddressOrGuid(net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS), true}; }
+
+SendTarget ToViewer(const Viewer& viewer) {
+    return {net::AddressOrGuid(viewer.guid, net::UNASSIGNED_SYSTEM_ADDRESS), false};
+}
 
 void SetRpcSender(RpcSender sender) { rpcSender = sender != nullptr ? sender : SendThroughNetwork; }
 

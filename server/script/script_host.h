@@ -79,6 +79,19 @@ float ReadNumber(lua_State* L, int position);
 std::string ReadText(lua_State* L, int position);
 // Boolean: false only for nil and false.
 bool ReadBoolean(lua_State* L, int position);
+// Number truncated toward zero to a 32-bit integer: 250.9 gives 250. Beyond the 32-bit range it
+// saturates; NaN gives 0.
+int32_t ReadNumberTruncated(lua_State* L, int position);
+// An id read by ReadId that a named call's 32-bit field can carry unchanged.
+bool FitsInInt32(int64_t value);
+// Three numbers from firstPosition on, as x, y, z.
+Vector3 ReadVector(lua_State* L, int firstPosition);
+// A kind word ("player", "Vehicle", ...) as the functions by kind read it: the text, a copy
+// lower-cased in A to Z only.
+std::string ReadKindWord(lua_State* L, int position);
+// The EntityKind of a lower-cased kind word. A word outside the six prints "Warning: Invalid
+// ENUM was attempted to be coverted." on standard output and gives -1.
+int32_t EntityKindOfWord(const std::string& word);
 
 // A callback's or timer's answer: an integer, an integral float or numeric text as its value;
 // anything else, and a value outside the 32-bit range, as 0.
@@ -104,6 +117,8 @@ int ReturnInteger(lua_State* L, int n, int32_t value);
 int ReturnNumber(lua_State* L, int n, float value);
 int ReturnBoolean(lua_State* L, int n, bool value);
 int ReturnText(lua_State* L, int n, std::string_view value);
+// Three results: x, y, z.
+int ReturnVector(lua_State* L, int n, const Vector3& value);
 
 // Integer reading kept inside the 32-bit range: a value beyond it (an integral float too large
 // for a Lua integer and an infinity included) becomes the nearest limit; NaN reads as 0.
@@ -138,6 +153,8 @@ net::Guid GetPlayerGuidById(int32_t playerId);
 SendTarget ToPlayer(int32_t playerId);
 // Every client connected to the peer, joined or not.
 SendTarget ToAllClients();
+// The connection a blip or pickup was shown to.
+SendTarget ToViewer(const Viewer& viewer);
 
 // Where named calls go: the network by default; tests install a recorder.
 using RpcSender = void (*)(std::string_view name, const BitStream& payload, net::PacketPriority priority,

@@ -100,9 +100,10 @@ TEST_F(PoolsTest, AddVehicleHandsOutOnlyTheFirstHundredIds) {
     for (int32_t slot = kMaxVehicles; slot < kVehiclePoolSize; ++slot) EXPECT_FALSE(vehiclePool[slot].used);
 }
 
-TEST_F(PoolsTest, AddVehicleStoresItsArgumentsAndResetsTheRest) {
+TEST_F(PoolsTest, AddVehicleStoresItsArgumentsAndResetsAllButThePlate) {
     Vehicle& old = vehiclePool[0];
     old.numberPlate = "OLD";
+    old.plateType = 4;
     old.mods[11] = 3;
     old.extras[2].present = true;
     old.livery = 4;
@@ -128,7 +129,9 @@ TEST_F(PoolsTest, AddVehicleStoresItsArgumentsAndResetsTheRest) {
     EXPECT_TRUE(fresh.respawnEnabled);
     EXPECT_EQ(fresh.respawnDelay, 10000);
 
-    EXPECT_EQ(fresh.numberPlate, "Drovak");
+    // The plate carries over to the slot's next vehicle; nothing else does.
+    EXPECT_EQ(fresh.numberPlate, "OLD");
+    EXPECT_EQ(fresh.plateType, 4);
     EXPECT_TRUE(fresh.mods.empty());
     EXPECT_FALSE(fresh.extras[2].present);
     EXPECT_EQ(fresh.livery, -1);
@@ -190,7 +193,7 @@ TEST_F(PoolsTest, TakeFreeSlotClearsWhatTheLastOccupantLeft) {
     EXPECT_TRUE(timerPool[0].arguments.empty());
     EXPECT_TRUE(timerPool[0].functionName.empty());
 
-    pickupPool[0].viewers = {1, 2};
+    pickupPool[0].viewers = {{1, net::Guid{1}}, {2, net::Guid{2}}};
     pickupPool[0].respawnTime = 9;
     EXPECT_EQ(TakeFreeSlot(pickupPool), 0);
     EXPECT_TRUE(pickupPool[0].viewers.empty());
@@ -261,30 +264,31 @@ protected:
         PoolsTest::SetUp();
         sentCalls.clear();
         SetRpcSender(RecordCall);
-        // Player 4 once carried the name that player 1 now has: calls go by name to slot 1.
-        SetPlayer(1, "Cara", 11, true);
-        SetPlayer(3, "Dan", 33, true);
-        SetPlayer(4, "Cara", 44, false);
+        SetPlayer(1, "Cara", 11);
+        SetPlayer(3, "Dan", 33);
+        // Carries the name of a viewer: a viewer is his connection, not his name.
+        SetPlayer(0, "Dan", 99);
         Pickup& pickup = pickupPool[7];
         pickup.used = true;
         pickup.model = "prop_money_bag_01";
-        pickup.viewers = {3, 4};
+        pickup.viewers = {{3, net::Guid{33}}, {1, net::Guid{11}}};
     }
     void TearDown() override {
         SetRpcSender(nullptr);
         PoolsTest::TearDown();
     }
 
-    static void SetPlayer(int32_t slot, const char* name, uint64_t guid, bool used) {
+    static void SetPlayer(int32_t slot, const char* name, uint64_t guid) {
         Player& player = playerPool[slot];
-        player.id = used ? slot : -1;
+        player.id = slot;
         player.name = name;
         player.guid = net::Guid{guid};
-        player.used = used;
+        player.used = true;
     }
 };
 
 TEST_F(PickupViewersTest, ResendHidesAndShowsAgainForEachViewerInOrder) {
+    playerPool[1].name = "Renamed";  // still his connection
     ResendPickupToViewers(7);
     ASSERT_EQ(sentCalls.size(), 4u);
     EXPECT_EQ(sentCalls[0].name, "HidePickupForPlayer");
@@ -300,6 +304,7 @@ TEST_F(PickupViewersTest, DestroyHidesFromEachViewerAndFreesTheSlot) {
     DestroyPickup(7);
     ASSERT_EQ(sentCalls.size(), 2u);
     EXPECT_EQ(sentCalls[0].name, "HidePickupForPlayer");
+    EXPECT_EQ(sentCalls[0].guid, 33u);
     EXPECT_EQ(sentCalls[1].guid, 11u);
     EXPECT_FALSE(pickupPool[7].used);
     EXPECT_TRUE(pickupPool[7].viewers.empty());
@@ -310,6 +315,56 @@ TEST_F(PickupViewersTest, DestroyHidesFromEachViewerAndFreesTheSlot) {
     DestroyPickup(-1);
     DestroyPickup(kMaxPickups);
     EXPECT_EQ(sentCalls.size(), 2u);
+}
+
+TEST_F(PickupViewersTest, ALeavingPlayerIsTakenOffEveryListAndNothingStaysAttachedToHim) {
+    pickupPool[7].viewers.push_back({3, net::Guid{33}});
+    blipPool[2].viewers = {{1, net::Guid{11}}, {3, net::Guid{33}}};
+    objectPool[5].attachment.targetKind = ENTITY_PLAYER;
+    objectPool[5].attachment.targetId = 3;
+    vehiclePool[6].attachment.targetKind = ENTITY_OBJECT;  // another kind with the same id stays
+    vehiclePool[6].attachment.targetId = 3;
+
+    ForgetLeavingPlayer(3);
+    ASSERT_EQ(pickupPool[7].viewers.size(), 1u);
+    EXPECT_EQ(pickupPool[7].viewers[0].playerId, 1);
+    ASSERT_EQ(blipPool[2].viewers.size(), 1u);
+    EXPECT_EQ(blipPool[2].viewers[0].playerId, 1);
+    EXPECT_FALSE(objectPool[5].attachment.IsPresent());
+    EXPECT_TRUE(vehiclePool[6].attachment.IsPresent());
+    EXPECT_TRUE(sentCalls.empty());
+}
+
+TEST_F(PoolsTest, RemovingAnEntityDropsEveryAttachmentToIt) {
+    const auto attach = [](Attachment& attachment, int32_t kind, int32_t id) {
+        attachment.targetKind = kind;
+        attachment.targetId = id;
+        attachment.offset = {1, 2, 3};
+    };
+    attach(playerPool[0].attachment, ENTITY_VEHICLE, 4);
+    attach(vehiclePool[99].attachment, ENTITY_VEHICLE, 4);
+    attach(objectPool[399].attachment, ENTITY_VEHICLE, 4);
+    attach(pickupPool[99].attachment, ENTITY_VEHICLE, 4);
+    attach(objectPool[1].attachment, ENTITY_VEHICLE, 5);
+    attach(objectPool[2].attachment, ENTITY_PICKUP, 4);
+
+    DropAttachmentsTo(ENTITY_VEHICLE, 4);
+    EXPECT_FALSE(playerPool[0].attachment.IsPresent());
+    EXPECT_FALSE(vehiclePool[99].attachment.IsPresent());
+    EXPECT_FALSE(objectPool[399].attachment.IsPresent());
+    EXPECT_FALSE(pickupPool[99].attachment.IsPresent());
+    EXPECT_TRUE(objectPool[1].attachment.IsPresent());
+    EXPECT_TRUE(objectPool[2].attachment.IsPresent());
+}
+
+TEST(Viewers, RemovingAViewerTakesHisFirstEntryOnly) {
+    std::vector<Viewer> viewers = {{4, net::Guid{4}}, {2, net::Guid{2}}, {4, net::Guid{4}}};
+    RemoveFirstViewerEntry(viewers, 4);
+    ASSERT_EQ(viewers.size(), 2u);
+    EXPECT_EQ(viewers[0].playerId, 2);
+    EXPECT_EQ(viewers[1].playerId, 4);
+    RemoveFirstViewerEntry(viewers, 7);
+    EXPECT_EQ(viewers.size(), 2u);
 }
 
 struct EulerCase {

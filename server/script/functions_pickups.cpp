@@ -1,0 +1,122 @@
+#include "functions_pickups.h"
+
+#include <easylogging++.h>
+
+#include "pools.h"
+#include "rpc_catalogue.h"
+#include "script_host.h"
+#include "server_network.h"
+
+namespace {
+
+// The pickup named by argument 1 when it is in use; null otherwise.
+Pickup* PickupInUse(lua_State* L, int32_t& pickupId) {
+    const int64_t id = ReadId(L, 1);
+    if (!IsInUse(pickupPool, id)) return nullptr;
+    pickupId = static_cast<int32_t>(id);
+    return &pickupPool[static_cast<size_t>(id)];
+}
+
+// The pickup of argument 1 and the player of argument 2, when the pickup is in use and the
+// player has joined.
+bool ReadPickupAndJoinedPlayer(lua_State* L, int32_t& pickupId, int32_t& playerId) {
+    const int64_t player = ReadId(L, 2);
+    if (PickupInUse(L, pickupId) == nullptr || !IsPlayerJoined(player)) return false;
+    playerId = static_cast<int32_t>(player);
+    return true;
+}
+
+}  // namespace
+
+int CreatePickup(lua_State* L) {
+    const int n = BeginScriptCall(L, "CreatePickup");
+    const int32_t pickupId = TakeFreeSlot(pickupPool);
+    if (pickupId < 0) LOG(TRACE) << "CreatePickup() : Pickup limit was exceeded!";
+    return ReturnInteger(L, n, pickupId);
+}
+
+int RemovePickup(lua_State* L) {
+    const int n = BeginScriptCall(L, "RemovePickup");
+    const int64_t id = ReadId(L, 1);
+    if (id >= 0 && id < kMaxPickups) {
+        const int32_t pickupId = static_cast<int32_t>(id);
+        DestroyPickup(pickupId);
+        Attachment& attachment = pickupPool[pickupId].attachment;
+        attachment.targetId = -1;
+        attachment.targetKind = -1;
+        DropAttachmentsTo(ENTITY_PICKUP, pickupId);
+    }
+    return ReturnNothing(L, n);
+}
+
+int SetPickupModelID(lua_State* L) {
+    const int n = BeginScriptCall(L, "SetPickupModel");
+    int32_t pickupId = -1;
+    if (Pickup* pickup = PickupInUse(L, pickupId)) {
+        pickup->model = ReadText(L, 2);
+        ResendPickupToViewers(pickupId);
+    }
+    return ReturnNothing(L, n);
+}
+
+int SetPickupRespawnTime(lua_State* L) {
+    const int n = BeginScriptCall(L, "SetPickupRespawnTime");
+    int32_t pickupId = -1;
+    if (Pickup* pickup = PickupInUse(L, pickupId)) {
+        pickup->respawnTime = ReadInteger(L, 2);
+        ResendPickupToViewers(pickupId);
+    }
+    return ReturnNothing(L, n);
+}
+
+int SetPickupScale(lua_State* L) {
+    const int n = BeginScriptCall(L, "SetPickupScale");
+    int32_t pickupId = -1;
+    if (Pickup* pickup = PickupInUse(L, pickupId)) pickup->scale = ReadVector(L, 2);
+    return ReturnNothing(L, n);
+}
+
+int ShowPickupForPlayer(lua_State* L) {
+    const int n = BeginScriptCall(L, "ShowPickupForPlayer");
+    int32_t pickupId = -1;
+    int32_t playerId = -1;
+    if (ReadPickupAndJoinedPlayer(L, pickupId, playerId)) {
+        Pickup& pickup = pickupPool[pickupId];
+        SendCall(ShowPickupCall(pickupId, pickup), ToPlayer(playerId));
+        pickup.viewers.push_back({playerId, playerPool[playerId].guid});
+    }
+    return ReturnNothing(L, n);
+}
+
+int HidePickupForPlayer(lua_State* L) {
+    const int n = BeginScriptCall(L, "HidePickupForPlayer");
+    int32_t pickupId = -1;
+    int32_t playerId = -1;
+    if (ReadPickupAndJoinedPlayer(L, pickupId, playerId)) {
+        SendCall(rpc::HidePickupForPlayer{pickupId}, ToPlayer(playerId));
+        RemoveFirstViewerEntry(pickupPool[pickupId].viewers, playerId);
+    }
+    return ReturnNothing(L, n);
+}
+
+int SetPickupRotation(lua_State* L) {
+    const int n = BeginScriptCall(L, "SetPickupRotation");
+    int32_t pickupId = -1;
+    Pickup* pickup = PickupInUse(L, pickupId);
+    if (pickup == nullptr) return ReturnBoolean(L, n, false);
+    pickup->rotation = ReadVector(L, 2);
+    const Vector3& r = pickup->rotation;
+    SendCall(rpc::SetRotation{ENTITY_PICKUP, pickupId, r.x, r.y, r.z}, ToAllClients());
+    return ReturnBoolean(L, n, true);
+}
+
+int GetPickupRotation(lua_State* L) {
+    const int n = BeginScriptCall(L, "GetPickupRotation");
+    int32_t pickupId = -1;
+    const Pickup* pickup = PickupInUse(L, pickupId);
+    if (pickup == nullptr) {
+        LOG(TRACE) << "GetPickupRotation() called with invalid entity of id: " << ReadId(L, 1);
+        return ReturnNothing(L, n);
+    }
+    return ReturnVector(L, n, pickup->rotation);
+}
