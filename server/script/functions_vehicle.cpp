@@ -51,9 +51,11 @@ int GetFromVehicle(lua_State* L, const char* scriptName, Read read) {
     return read(n, *vehicle);
 }
 
-bool IsLayer(int32_t layer) { return layer == 1 || layer == 2; }
+// Layers, mod types and extras are read whole, as ids are, so that no value outside 32 bits
+// lands on a valid one.
+bool IsLayer(int64_t layer) { return layer == 1 || layer == 2; }
 
-bool IsExtra(int32_t extra) { return extra >= 0 && extra < kVehicleExtraCount; }
+bool IsExtra(int64_t extra) { return extra >= 0 && extra < kVehicleExtraCount; }
 
 }  // namespace
 
@@ -108,7 +110,7 @@ int RemoveVehicle(lua_State* L) {
 
 int SetVehicleColor(lua_State* L) {
     const int n = BeginScriptCall(L, "SetVehicleColor");
-    const int32_t layer = ReadInteger(L, 2);
+    const int64_t layer = ReadId(L, 2);
     const int32_t paintType = ReadInteger(L, 3);
     const int32_t color = ReadInteger(L, 4);
     int32_t vehicleId = -1;
@@ -124,14 +126,14 @@ int SetVehicleColor(lua_State* L) {
             vehicle->secondaryColor = color;
             vehicle->customSecondary = false;
         }
-        SendCall(rpc::SetVehicleColor{vehicleId, layer, paintType, color}, ToAllClients(), net::LOW_PRIORITY);
+        SendCall(rpc::SetVehicleColor{vehicleId, static_cast<int32_t>(layer), paintType, color}, ToAllClients(), net::LOW_PRIORITY);
     }
     return ReturnNothing(L, n);
 }
 
 int SetVehicleCustomColor(lua_State* L) {
     const int n = BeginScriptCall(L, "SetVehicleCustomColor");
-    const int32_t layer = ReadInteger(L, 2);
+    const int64_t layer = ReadId(L, 2);
     const ColorRgb rgb{ReadInteger(L, 3), ReadInteger(L, 4), ReadInteger(L, 5)};
     int32_t vehicleId = -1;
     if (!IsLayer(layer)) {
@@ -139,7 +141,7 @@ int SetVehicleCustomColor(lua_State* L) {
     } else if (Vehicle* vehicle = VehicleSlot(L, vehicleId)) {
         (layer == 1 ? vehicle->customPrimary : vehicle->customSecondary) = true;
         (layer == 1 ? vehicle->customPrimaryRgb : vehicle->customSecondaryRgb) = rgb;
-        SendCall(rpc::SetVehicleCustomColor{vehicleId, layer, rgb.red, rgb.green, rgb.blue}, ToAllClients(),
+        SendCall(rpc::SetVehicleCustomColor{vehicleId, static_cast<int32_t>(layer), rgb.red, rgb.green, rgb.blue}, ToAllClients(),
                  net::LOW_PRIORITY);
     }
     return ReturnNothing(L, n);
@@ -157,7 +159,7 @@ int SetVehicleNumberPlate(lua_State* L) {
 
 int SetVehicleMod(lua_State* L) {
     const int n = BeginScriptCall(L, "SetVehicleMod");
-    const int32_t type = ReadInteger(L, 2);
+    const int64_t type = ReadId(L, 2);
     const int32_t index = ReadInteger(L, 3);
     int32_t vehicleId = -1;
     Vehicle* vehicle = VehicleInUse(L, vehicleId);
@@ -167,13 +169,14 @@ int SetVehicleMod(lua_State* L) {
         LOG(WARNING) << "SetVehicleMod() used modType " << type << " when should be 0-48 ";
         return 0;
     }
-    vehicle->mods[type] = index;
-    if (type == kLiveryModType) {
+    const int32_t modType = static_cast<int32_t>(type);
+    vehicle->mods[modType] = index;
+    if (modType == kLiveryModType) {
         // No mod call carries this type; clients get the livery as newcomers do.
         vehicle->livery = index;
         SendCall(rpc::SetVehicleLivery{vehicleId, index}, ToAllClients());
     } else {
-        SendCall(rpc::SetVehicleMod{vehicleId, type, index}, ToAllClients(), net::LOW_PRIORITY);
+        SendCall(rpc::SetVehicleMod{vehicleId, modType, index}, ToAllClients(), net::LOW_PRIORITY);
     }
     return 0;
 }
@@ -267,19 +270,19 @@ int SetVehicleExtra(lua_State* L) {
     int32_t vehicleId = -1;
     Vehicle* vehicle = VehicleInUse(L, vehicleId);
     if (vehicle == nullptr) return ReturnNothing(L, n);
-    const int32_t extra = ReadInteger(L, 2);
+    const int64_t extra = ReadId(L, 2);
     const bool on = ReadBoolean(L, 3);
     if (!IsExtra(extra)) {
         LOG(WARNING) << "SetVehicleExtra() used modType " << extra << " when should be 0-8 ";
         return ReturnNothing(L, n);
     }
     vehicle->extras[static_cast<size_t>(extra)] = {true, on};
-    SendCall(rpc::SetVehicleExtra{vehicleId, extra, on}, ToAllClients());
+    SendCall(rpc::SetVehicleExtra{vehicleId, static_cast<int32_t>(extra), on}, ToAllClients());
     return ReturnNothing(L, n);
 }
 
 int GetVehicleExtra(lua_State* L) {
-    const int32_t extra = ReadInteger(L, 2);
+    const int64_t extra = ReadId(L, 2);
     return GetFromVehicle(L, "GetVehicleExtra", [L, extra](int n, const Vehicle& v) {
         if (!IsExtra(extra)) return ReturnNothing(L, n);
         return ReturnBoolean(L, n, v.extras[static_cast<size_t>(extra)].on);

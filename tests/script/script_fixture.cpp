@@ -52,6 +52,8 @@ std::string ScriptTest::RunLua(const std::string& source) {
     return error;
 }
 
+void ScriptTest::Run(const std::string& source) { EXPECT_EQ(RunLua(source), "") << source; }
+
 std::string ScriptTest::EvalLua(const std::string& expression) {
     const std::string error = RunLua("evaluated = tostring(" + expression + ")");
     if (!error.empty()) return "error: " + error;
@@ -123,4 +125,23 @@ void ScriptTest::RunCases(const std::vector<ScriptCase>& cases, const std::funct
             EXPECT_EQ(EvalLua(c.expression), c.value) << c.lua;
         }
     }
+}
+
+std::vector<std::string> ScriptTest::SentNames(size_t from) const {
+    std::vector<std::string> names;
+    for (size_t i = from; i < sent_.size(); ++i) names.push_back(sent_[i].name);
+    return names;
+}
+
+std::vector<std::string> ScriptTest::SentNamesAndTargets(size_t from) const {
+    std::vector<std::string> calls;
+    for (size_t i = from; i < sent_.size(); ++i) {
+        const SentCall& call = sent_[i];
+        std::string to = call.target.broadcast ? "all" : "?";
+        for (int32_t slot = 0; slot < kMaxPlayers && !call.target.broadcast; ++slot) {
+            if (call.target.recipient.guid == TestGuid(slot)) to = std::to_string(slot);
+        }
+        calls.push_back(call.name + " " + to);
+    }
+    return calls;
 }

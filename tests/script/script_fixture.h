@@ -59,6 +59,8 @@ protected:
 
     // Runs Lua source in the script state; the error message, or empty on success.
     std::string RunLua(const std::string& source);
+    // Runs Lua source that must not fail.
+    void Run(const std::string& source);
     // Runs a Lua expression and gives its value as Lua's text form ("nil" for nil).
     std::string EvalLua(const std::string& expression);
     // Turns trace lines on or off as the debug setting does.
@@ -74,6 +76,11 @@ protected:
     // Runs each case on a world of its own made by prepare: no error, exactly its calls, and
     // its expression's value.
     void RunCases(const std::vector<ScriptCase>& cases, const std::function<void()>& prepare);
+    // Their names, from the call at `from` on.
+    std::vector<std::string> SentNames(size_t from = 0) const;
+    // The same, each followed by where it went: the slot of the player (see AddJoinedPlayer),
+    // "all" for every client, "?" for any other connection.
+    std::vector<std::string> SentNamesAndTargets(size_t from = 0) const;
 
 private:
     std::filesystem::path folder_;

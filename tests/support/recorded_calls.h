@@ -1,6 +1,7 @@
 #pragma once
 // In-process server tests: every named call the server code sends is caught here, in order,
-// instead of going to the network; and the pools go back to a clean world between tests.
+// instead of going to the network; the pools go back to a clean world between tests, and players
+// join it on connections of their own.
 
 #include <gtest/gtest.h>
 
