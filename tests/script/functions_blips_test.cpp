@@ -139,9 +139,9 @@ TEST_F(BlipTest, FreeBlipsAndPlayersWhoHaveNotJoinedAreRefused) {
 
 TEST_F(BlipTest, ResendsGoToTheViewersConnectionWhateverTheNames) {
     Run("ShowBlipForPlayer(0, 4)");
-    // Bob is renamed, and a lower slot takes his old name: he stays the viewer.
+    // Bob is renamed, and a lower slot bears his new name too: he stays the viewer.
     playerPool[bob_].name = "Robert";
-    AddJoinedPlayer(2, "Bob");
+    AddJoinedPlayer(2, "Robert");
     const size_t from = Sent().size();
     Run("SetBlipName(0, 'Home')");
     EXPECT_EQ(SentNamesAndTargets(from), (Names{"HideBlipForPlayer 4", "ShowBlipForPlayer 4"}));

@@ -129,8 +129,9 @@ TEST_F(PickupTest, FreePickupsAndPlayersWhoHaveNotJoinedAreRefused) {
 
 TEST_F(PickupTest, ResendsGoToTheViewersConnectionWhateverTheNames) {
     Run("ShowPickupForPlayer(0, 3)");
+    // Renamed, with a lower slot bearing his new name too: he stays the viewer.
     playerPool[3].name = "Robert";
-    AddJoinedPlayer(1, "Bob");
+    AddJoinedPlayer(1, "Robert");
     const size_t from = Sent().size();
     Run("SetPickupModel(0, 'x')");
     EXPECT_EQ(SentNamesAndTargets(from), (Names{"HidePickupForPlayer 3", "ShowPickupForPlayer 3"}));
