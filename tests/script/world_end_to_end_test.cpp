@@ -256,4 +256,30 @@ TEST_F(WorldEndToEnd, AWreckedVehicleRespawnsAfterItsDelayWithItsColoursAndPlate
     EXPECT_TRUE(server_.WaitForOutput("[INFO] health 1000\n")) << server_.Output();
 }
 
+// The folder that "make run" lays out shows whoever joins a living world.
+TEST(ExampleGamemode, AJoinerSeesItsVehiclesPickupCheckpointAndBlip) {
+    ServerProcess server(kServerBinary);
+    fs::copy(DROVAK_DEFAULTS_DIR, server.Folder(), fs::copy_options::recursive);
+    const uint16_t port = test_support::FindFreeUdpPort();
+    std::string ini = server.ReadFile("Drovak.ini");
+    ini.replace(ini.find("port=7777"), 9, "port=" + std::to_string(port) + "\nbindip=127.0.0.1");
+    server.WriteIni(ini);
+    ASSERT_TRUE(server.StartListening(60s)) << server.Output();
+    ScriptedClient ann;
+    ASSERT_TRUE(ann.Connect(port)) << server.Output();
+    ASSERT_EQ(ann.JoinAndConnect("Ann"), 0) << server.Output();
+    ASSERT_GE(ann.WaitForCall("ShowBlipForPlayer"), 0) << server.Output();
+    size_t vehicles = 0;
+    for (const auto& call : ann.Calls()) vehicles += call.name == "CreateVehicle";
+    EXPECT_EQ(vehicles, 3u);
+    const int pickup = ann.FindCall("ShowPickupForPlayer");
+    ASSERT_GE(pickup, 0);
+    rpc::ShowPickupForPlayer shown;
+    ASSERT_TRUE(ann.Calls()[pickup].As(shown));
+    EXPECT_EQ(shown.modelName, "prop_armour_pickup");
+    EXPECT_NE(shown.z, 0.0f);
+    EXPECT_GE(ann.FindCall("ShowCheckpointForPlayer"), 0);
+    EXPECT_EQ(server.Output().find("[ERROR]"), std::string::npos) << server.Output();
+}
+
 }  // namespace

@@ -4,6 +4,41 @@
 
 local announcements = 0
 
+-- The shared world: a few vehicles by Legion Square, and a pickup, a checkpoint and its map
+-- blip that each player is shown when he joins.
+local world = {}
+
+local function CreateWorld()
+    -- model, x, y, z, heading, primary and secondary colour, respawn when wrecked, after ms
+    CreateVehicle("dilettante", 215.0, -915.0, 30.0, 160.0, 28, 28, true, 10000)
+    CreateVehicle("sultan", 220.0, -920.0, 30.0, 160.0, 64, 0, true, 10000)
+    CreateVehicle("faggio", 210.0, -910.0, 30.0, 160.0, 38, 38, true, 10000)
+    world.pickup = CreatePickup()
+    SetPickupModel(world.pickup, "prop_armour_pickup")
+    SetPickupPosition(world.pickup, 195.0, -935.0, 30.7)
+    -- type, position, the point it points to, radius, red, green, blue, alpha, extra
+    world.checkpoint = CreateCheckpoint(1, 175.0, -955.0, 29.5, 175.0, -955.0, 29.5, 3.0, 240, 200, 80, 180, 0)
+    world.blip = CreateBlip()
+    SetBlipLocationType(world.blip, 0, 175.0, -955.0, 29.5)
+    SetBlipName(world.blip, "Checkpoint")
+end
+
+local function ShowWorldTo(playerid)
+    ShowPickupForPlayer(world.pickup, playerid)
+    ShowCheckpointForPlayer(world.checkpoint, playerid)
+    ShowBlipForPlayer(world.blip, playerid)
+end
+
+function OnPlayerPickUpPickup(playerid, pickupid)
+    print("Player " .. playerid .. " picked up pickup " .. pickupid .. ".")
+    return 1
+end
+
+function OnPlayerEnterCheckpoint(playerid, checkpointid)
+    print("Player " .. playerid .. " reached checkpoint " .. checkpointid .. ".")
+    return 1
+end
+
 -- Called by a timer: the timer id first, then the arguments given to CreateTimer.
 function Announce(timerid, text, limit)
     announcements = announcements + 1
@@ -31,6 +66,7 @@ end
 
 function OnGameModeInit()
     print("Example gamemode loaded.")
+    CreateWorld()
     -- Every 60 s, with a text and an integer argument ("t" text, "i" integer, "n" number, "b" boolean).
     CreateTimer("Announce", 60000, "ti", "The example gamemode is running", 5)
     return 1
@@ -44,6 +80,7 @@ end
 function OnPlayerConnect(playerid)
     print("Player " .. playerid .. " has joined.")
     GreetPlayer(playerid)
+    ShowWorldTo(playerid)
     return 1
 end
 
