@@ -21,7 +21,8 @@ int SetVehicleCustomColor(lua_State* L);
 int SetVehicleNumberPlate(lua_State* L);
 // SetVehicleMod(vehicle, type, index): types 0 to 47; type 48 is the livery.
 int SetVehicleMod(lua_State* L);
-// GetVehicleHeading(vehicle): the script's heading; 0.0 for a vehicle not in use.
+// The getters of a vehicle not in use give no result, but GetVehicleHeading(vehicle), the
+// script's heading, which gives 0.0.
 int GetVehicleHeading(lua_State* L);
 int SetVehicleEngineHealth(lua_State* L);
 int GetVehicleEngineHealth(lua_State* L);
@@ -40,4 +41,3 @@ int SetVehicleExtra(lua_State* L);
 int GetVehicleExtra(lua_State* L);
 // SetVehicleNumberPlateType(vehicle, type).
 int SetVehiclePlate(lua_State* L);
-// The getters of a vehicle not in use give no result, but for GetVehicleHeading.
