@@ -16,17 +16,12 @@ constexpr int32_t kPlaceLocation = 0;
 constexpr int32_t kLastEntityLocation = 4;
 
 rpc::ShowBlipForPlayer ShowBlipCall(int32_t blipId, const Blip& blip) {
-    return {blipId,         blip.locationType, blip.position.x, blip.position.y, blip.position.z,
-            blip.entityId,  blip.color,        blip.image,      blip.name};
+    return {blipId,        blip.locationType, blip.position.x, blip.position.y, blip.position.z,
+            blip.entityId, blip.color,        blip.image,      blip.name};
 }
 
 // The blip named by argument 1 when it is in use; null otherwise.
-Blip* BlipInUse(lua_State* L, int32_t& blipId) {
-    const int64_t id = ReadId(L, 1);
-    if (!IsInUse(blipPool, id)) return nullptr;
-    blipId = static_cast<int32_t>(id);
-    return &blipPool[static_cast<size_t>(id)];
-}
+Blip* BlipInUse(lua_State* L, int32_t& blipId) { return RecordInUse(blipPool, ReadId(L, 1), blipId); }
 
 template <typename Change>
 int ChangeBlip(lua_State* L, const char* scriptName, Change change) {
@@ -113,10 +108,9 @@ int HideBlipForPlayer(lua_State* L) {
 
 int RemoveBlip(lua_State* L) {
     const int n = BeginScriptCall(L, "RemoveBlip");
-    const int64_t id = ReadId(L, 1);
-    if (id >= 0 && id < kMaxBlips) {
-        const int32_t blipId = static_cast<int32_t>(id);
-        Blip& blip = blipPool[blipId];
+    int32_t blipId = -1;
+    if (Blip* removed = RecordOfId(blipPool, ReadId(L, 1), blipId)) {
+        Blip& blip = *removed;
         const std::vector<Viewer> viewers = std::move(blip.viewers);
         blip = Blip{};
         DropAttachmentsTo(ENTITY_BLIP, blipId);

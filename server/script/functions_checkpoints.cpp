@@ -7,14 +7,6 @@
 
 namespace {
 
-// The checkpoint slot named by argument 1, used or not; null for an id outside the pool.
-Checkpoint* CheckpointSlot(lua_State* L, int32_t& checkpointId) {
-    const int64_t id = ReadId(L, 1);
-    if (id < 0 || id >= kMaxCheckpoints) return nullptr;
-    checkpointId = static_cast<int32_t>(id);
-    return &checkpointPool[static_cast<size_t>(id)];
-}
-
 // The checkpoint of argument 1 in use and the joined player of argument 2.
 bool ReadCheckpointAndJoinedPlayer(lua_State* L, int32_t& checkpointId, int32_t& playerId) {
     const int64_t checkpoint = ReadId(L, 1);
@@ -34,8 +26,8 @@ int CreateCheckpoint(lua_State* L) {
     const Vector3 target = ReadVector(L, 5);
     const float radius = ReadNumber(L, 8);
     const int32_t checkpointId =
-        AddCheckpoint(type, position.x, position.y, position.z, target.x, target.y, target.z, radius,
-                      ReadInteger(L, 9), ReadInteger(L, 10), ReadInteger(L, 11), ReadInteger(L, 12), ReadInteger(L, 13));
+        AddCheckpoint(type, position.x, position.y, position.z, target.x, target.y, target.z, radius, ReadInteger(L, 9),
+                      ReadInteger(L, 10), ReadInteger(L, 11), ReadInteger(L, 12), ReadInteger(L, 13));
     return ReturnInteger(L, n, checkpointId);
 }
 
@@ -81,7 +73,7 @@ int HideCheckpointForPlayer(lua_State* L) {
 int SetCheckpointHeight(lua_State* L) {
     const int n = BeginScriptCall(L, "SetCheckpointHeight");
     int32_t checkpointId = -1;
-    if (Checkpoint* checkpoint = CheckpointSlot(L, checkpointId)) {
+    if (Checkpoint* checkpoint = RecordOfId(checkpointPool, ReadId(L, 1), checkpointId)) {
         checkpoint->height = ReadNumber(L, 2);
         checkpoint->height2 = ReadNumber(L, 3);
         SendCall(rpc::SetCheckpointHeight{checkpointId, checkpoint->height, checkpoint->height2}, ToAllClients());
@@ -92,6 +84,8 @@ int SetCheckpointHeight(lua_State* L) {
 int SetCheckpointPointsTo(lua_State* L) {
     const int n = BeginScriptCall(L, "SetCheckpointPointsTo");
     int32_t checkpointId = -1;
-    if (Checkpoint* checkpoint = CheckpointSlot(L, checkpointId)) checkpoint->targetPosition = ReadVector(L, 2);
+    if (Checkpoint* checkpoint = RecordOfId(checkpointPool, ReadId(L, 1), checkpointId)) {
+        checkpoint->targetPosition = ReadVector(L, 2);
+    }
     return ReturnNothing(L, n);
 }

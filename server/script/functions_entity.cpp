@@ -190,7 +190,8 @@ int SetHealth(lua_State* L) {
         if (IsInUse(objectPool, entity.id)) LOG(TRACE) << "SetHealth() Sorry object health not in yet ";
         return ReturnBoolean(L, 0, false);
     }
-    LOG(TRACE) << "SetHealth() called with invalid entity " << entity.word << " or this entity type has no health value";
+    LOG(TRACE) << "SetHealth() called with invalid entity " << entity.word
+               << " or this entity type has no health value";
     return ReturnBoolean(L, 0, false);
 }
 

@@ -5,18 +5,6 @@
 #include "script_host.h"
 #include "server_network.h"
 
-namespace {
-
-// The object slot named by argument 1, used or not; null for an id outside the pool.
-Object* ObjectSlot(lua_State* L, int32_t& objectId) {
-    const int64_t id = ReadId(L, 1);
-    if (id < 0 || id >= kMaxObjects) return nullptr;
-    objectId = static_cast<int32_t>(id);
-    return &objectPool[static_cast<size_t>(id)];
-}
-
-}  // namespace
-
 void StoreObjectRotation(Object& object, const Vector3& rotation) {
     object.rotation = {rotation.z, rotation.x, rotation.y};
 }
@@ -46,7 +34,7 @@ int RemoveObject(lua_State* L) {
     const int n = BeginScriptCall(L, "RemoveObject");
     const int64_t id = ReadId(L, 1);
     int32_t objectId = -1;
-    if (Object* object = ObjectSlot(L, objectId)) {
+    if (Object* object = RecordOfId(objectPool, id, objectId)) {
         object->quaternion = {};
         object->used = false;
         object->attachment.targetId = -1;
@@ -61,7 +49,7 @@ int RemoveObject(lua_State* L) {
 int SetObjectQuaternion(lua_State* L) {
     const int n = BeginScriptCall(L, "SetObjectQuaternion");
     int32_t objectId = -1;
-    if (Object* object = ObjectSlot(L, objectId)) {
+    if (Object* object = RecordOfId(objectPool, ReadId(L, 1), objectId)) {
         object->quaternion = {ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5)};
         const Quaternion& q = object->quaternion;
         SendCall(rpc::SetObjectQuaternion{objectId, q.x, q.y, q.z, q.w}, ToAllClients());
@@ -72,7 +60,7 @@ int SetObjectQuaternion(lua_State* L) {
 int SetObjectLodDistance(lua_State* L) {
     const int n = BeginScriptCall(L, "SetObjectLod");
     int32_t objectId = -1;
-    if (Object* object = ObjectSlot(L, objectId)) {
+    if (Object* object = RecordOfId(objectPool, ReadId(L, 1), objectId)) {
         object->lodDistance = ReadNumberTruncated(L, 2);
         SendCall(rpc::SetLodDistance{ENTITY_OBJECT, objectId, object->lodDistance}, ToAllClients());
     }

@@ -10,12 +10,7 @@
 namespace {
 
 // The pickup named by argument 1 when it is in use; null otherwise.
-Pickup* PickupInUse(lua_State* L, int32_t& pickupId) {
-    const int64_t id = ReadId(L, 1);
-    if (!IsInUse(pickupPool, id)) return nullptr;
-    pickupId = static_cast<int32_t>(id);
-    return &pickupPool[static_cast<size_t>(id)];
-}
+Pickup* PickupInUse(lua_State* L, int32_t& pickupId) { return RecordInUse(pickupPool, ReadId(L, 1), pickupId); }
 
 // The pickup of argument 1 and the player of argument 2, when the pickup is in use and the
 // player has joined.
@@ -24,6 +19,18 @@ bool ReadPickupAndJoinedPlayer(lua_State* L, int32_t& pickupId, int32_t& playerI
     if (PickupInUse(L, pickupId) == nullptr || !IsPlayerJoined(player)) return false;
     playerId = static_cast<int32_t>(player);
     return true;
+}
+
+// A change of what the viewers see: stored, then the pickup is shown to them again.
+template <typename Change>
+int ChangeAndResend(lua_State* L, const char* scriptName, Change change) {
+    const int n = BeginScriptCall(L, scriptName);
+    int32_t pickupId = -1;
+    if (Pickup* pickup = PickupInUse(L, pickupId)) {
+        change(*pickup);
+        ResendPickupToViewers(pickupId);
+    }
+    return ReturnNothing(L, n);
 }
 
 }  // namespace
@@ -37,11 +44,10 @@ int CreatePickup(lua_State* L) {
 
 int RemovePickup(lua_State* L) {
     const int n = BeginScriptCall(L, "RemovePickup");
-    const int64_t id = ReadId(L, 1);
-    if (id >= 0 && id < kMaxPickups) {
-        const int32_t pickupId = static_cast<int32_t>(id);
+    int32_t pickupId = -1;
+    if (Pickup* pickup = RecordOfId(pickupPool, ReadId(L, 1), pickupId)) {
         DestroyPickup(pickupId);
-        Attachment& attachment = pickupPool[pickupId].attachment;
+        Attachment& attachment = pickup->attachment;
         attachment.targetId = -1;
         attachment.targetKind = -1;
         DropAttachmentsTo(ENTITY_PICKUP, pickupId);
@@ -50,23 +56,11 @@ int RemovePickup(lua_State* L) {
 }
 
 int SetPickupModelID(lua_State* L) {
-    const int n = BeginScriptCall(L, "SetPickupModel");
-    int32_t pickupId = -1;
-    if (Pickup* pickup = PickupInUse(L, pickupId)) {
-        pickup->model = ReadText(L, 2);
-        ResendPickupToViewers(pickupId);
-    }
-    return ReturnNothing(L, n);
+    return ChangeAndResend(L, "SetPickupModel", [L](Pickup& pickup) { pickup.model = ReadText(L, 2); });
 }
 
 int SetPickupRespawnTime(lua_State* L) {
-    const int n = BeginScriptCall(L, "SetPickupRespawnTime");
-    int32_t pickupId = -1;
-    if (Pickup* pickup = PickupInUse(L, pickupId)) {
-        pickup->respawnTime = ReadInteger(L, 2);
-        ResendPickupToViewers(pickupId);
-    }
-    return ReturnNothing(L, n);
+    return ChangeAndResend(L, "SetPickupRespawnTime", [L](Pickup& pickup) { pickup.respawnTime = ReadInteger(L, 2); });
 }
 
 int SetPickupScale(lua_State* L) {

@@ -16,16 +16,12 @@ constexpr int32_t kLiveryModType = 48;
 
 // The vehicle record named by argument 1 among the ids handed out, used or not; null otherwise.
 Vehicle* VehicleSlot(lua_State* L, int32_t& vehicleId) {
-    const int64_t id = ReadId(L, 1);
-    if (id < 0 || id >= kMaxVehicles) return nullptr;
-    vehicleId = static_cast<int32_t>(id);
-    return &vehiclePool[static_cast<size_t>(id)];
+    return RecordOfId(vehiclePool, ReadId(L, 1), vehicleId, kMaxVehicles);
 }
 
 // The vehicle named by argument 1 when it is in use; null otherwise.
 Vehicle* VehicleInUse(lua_State* L, int32_t& vehicleId) {
-    Vehicle* vehicle = VehicleSlot(L, vehicleId);
-    return vehicle != nullptr && vehicle->used ? vehicle : nullptr;
+    return RecordInUse(vehiclePool, ReadId(L, 1), vehicleId, kMaxVehicles);
 }
 
 // A setter of one stored value that tells every client: stores argument 2 with `store` and sends
@@ -126,7 +122,8 @@ int SetVehicleColor(lua_State* L) {
             vehicle->secondaryColor = color;
             vehicle->customSecondary = false;
         }
-        SendCall(rpc::SetVehicleColor{vehicleId, static_cast<int32_t>(layer), paintType, color}, ToAllClients(), net::LOW_PRIORITY);
+        SendCall(rpc::SetVehicleColor{vehicleId, static_cast<int32_t>(layer), paintType, color}, ToAllClients(),
+                 net::LOW_PRIORITY);
     }
     return ReturnNothing(L, n);
 }
@@ -141,8 +138,8 @@ int SetVehicleCustomColor(lua_State* L) {
     } else if (Vehicle* vehicle = VehicleSlot(L, vehicleId)) {
         (layer == 1 ? vehicle->customPrimary : vehicle->customSecondary) = true;
         (layer == 1 ? vehicle->customPrimaryRgb : vehicle->customSecondaryRgb) = rgb;
-        SendCall(rpc::SetVehicleCustomColor{vehicleId, static_cast<int32_t>(layer), rgb.red, rgb.green, rgb.blue}, ToAllClients(),
-                 net::LOW_PRIORITY);
+        SendCall(rpc::SetVehicleCustomColor{vehicleId, static_cast<int32_t>(layer), rgb.red, rgb.green, rgb.blue},
+                 ToAllClients(), net::LOW_PRIORITY);
     }
     return ReturnNothing(L, n);
 }
@@ -255,7 +252,8 @@ int SetVehicleLivery(lua_State* L) {
 }
 
 int GetVehicleLivery(lua_State* L) {
-    return GetFromVehicle(L, "GetVehicleLivery", [L](int n, const Vehicle& v) { return ReturnInteger(L, n, v.livery); });
+    return GetFromVehicle(L, "GetVehicleLivery",
+                          [L](int n, const Vehicle& v) { return ReturnInteger(L, n, v.livery); });
 }
 
 int SetVehiclePlate(lua_State* L) {

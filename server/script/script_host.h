@@ -108,6 +108,21 @@ bool IsInUse(const std::array<Record, N>& pool, int64_t id) {
 inline bool IsInUse(const std::array<Vehicle, kVehiclePoolSize>& pool, int64_t id) {
     return id >= 0 && id < kMaxVehicles && IsSlotInUse(pool[static_cast<size_t>(id)]);
 }
+// The record of an id inside its pool, used or not, for the few functions that write a slot
+// without the in-use test; slot receives the id as an index. Null for an id outside the pool,
+// or outside the first `count` records.
+template <typename Record, size_t N>
+Record* RecordOfId(std::array<Record, N>& pool, int64_t id, int32_t& slot, size_t count = N) {
+    if (id < 0 || static_cast<uint64_t>(id) >= count || static_cast<size_t>(id) >= N) return nullptr;
+    slot = static_cast<int32_t>(id);
+    return &pool[static_cast<size_t>(id)];
+}
+// The same for a record in use only.
+template <typename Record, size_t N>
+Record* RecordInUse(std::array<Record, N>& pool, int64_t id, int32_t& slot, size_t count = N) {
+    Record* record = RecordOfId(pool, id, slot, count);
+    return record != nullptr && IsSlotInUse(*record) ? record : nullptr;
+}
 
 // Removes the n arguments; what is pushed afterwards is what the script receives.
 void RemoveArguments(lua_State* L, int n);

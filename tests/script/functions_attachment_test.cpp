@@ -49,7 +49,8 @@ TEST_F(AttachmentTest, TheBlockIsStoredAndEveryClientTold) {
     EXPECT_FALSE(call.flag3);
 
     // A second attachment replaces the first whole; the target need not exist.
-    EXPECT_EQ(EvalLua("AttachEntityToEntity('Object', 3, 'vehicle', 50, 7, 1, 2, 3, 4, 5, 6, 1, nil, 9, true)"), "true");
+    EXPECT_EQ(EvalLua("AttachEntityToEntity('Object', 3, 'vehicle', 50, 7, 1, 2, 3, 4, 5, 6, 1, nil, 9, true)"),
+              "true");
     EXPECT_EQ(block.targetId, 50);
     EXPECT_EQ(block.targetKind, 1);
     EXPECT_EQ(block.intParam1, 7);

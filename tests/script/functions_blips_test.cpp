@@ -95,7 +95,8 @@ TEST_F(BlipTest, RemovingHidesOnEveryClientOnceForEachShowing) {
     Run("ShowBlipForPlayer(0, 4)\nShowBlipForPlayer(0, 0)\nShowBlipForPlayer(0, 4)\nShowBlipForPlayer(0, 4)");
     const size_t from = Sent().size();
     Run("RemoveBlip(0)");
-    EXPECT_EQ(SentNamesAndTargets(from), (Names{"HideBlipForPlayer all", "HideBlipForPlayer 4", "HideBlipForPlayer 4"}));
+    EXPECT_EQ(SentNamesAndTargets(from),
+              (Names{"HideBlipForPlayer all", "HideBlipForPlayer 4", "HideBlipForPlayer 4"}));
     for (size_t i = from; i < Sent().size(); ++i) {
         EXPECT_EQ(Sent()[i].reliability, net::RELIABLE_ORDERED);
         EXPECT_EQ(Sent()[i].As<rpc::HideBlipForPlayer>().blip, 0);
@@ -154,7 +155,8 @@ TEST_F(BlipTest, APlayerWhoLeavesIsNoViewerAnyMore) {
     AddJoinedPlayer(bob_, "Bob").guid = net::Guid{77};
     const size_t from = Sent().size();
     Run("SetBlipColor(0, 9)\nRemoveBlip(0)");
-    EXPECT_EQ(SentNamesAndTargets(from), (Names{"HideBlipForPlayer 0", "ShowBlipForPlayer 0", "HideBlipForPlayer all"}));
+    EXPECT_EQ(SentNamesAndTargets(from),
+              (Names{"HideBlipForPlayer 0", "ShowBlipForPlayer 0", "HideBlipForPlayer all"}));
 }
 
 TEST_F(BlipTest, TheDefaultBlipIsRemovedForEverybody) {
@@ -173,7 +175,9 @@ TEST_F(BlipTest, TheDefaultBlipIsRemovedForEverybody) {
 }
 
 TEST_F(BlipTest, TheHundredAndFirstBlipIsMinusOneAndNothingIsLogged) {
-    for (int expected = 1; expected < kMaxBlips; ++expected) ASSERT_EQ(EvalLua("CreateBlip()"), std::to_string(expected));
+    for (int expected = 1; expected < kMaxBlips; ++expected) {
+        ASSERT_EQ(EvalLua("CreateBlip()"), std::to_string(expected));
+    }
     EXPECT_EQ(EvalLua("CreateBlip()"), "-1");
     Run("ShowBlipForPlayer(3, 0)\nSetBlipColor(3, 1)\nHideBlipForPlayer(3, 0)\nGetBlipName(3)\nRemoveBlip(3)\n"
         "RemoveDefaultBlipFromPlayer(0)\nIsDefaultBlipRemovedFromPlayer(0)\nSetBlipLocationType(3, 0, 1, 2, 3)");

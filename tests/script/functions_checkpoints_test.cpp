@@ -55,7 +55,8 @@ TEST_F(CheckpointTest, ShowingNeedsACheckpointInUseAndAJoinedPlayer) {
 }
 
 TEST_F(CheckpointTest, RemovingHidesOnEveryClientWhetherOrNotItExists) {
-    Run("CreateCheckpoint(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)\nCreateCheckpoint(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)");
+    Run("CreateCheckpoint(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)\n"
+        "CreateCheckpoint(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)");
     Run("RemoveCheckpoint(0)\nRemoveCheckpoint(42)\nRemoveCheckpoint(-3)");
     ASSERT_EQ(SentNamesAndTargets(),
               (Names{"HideCheckpointForPlayer all", "HideCheckpointForPlayer all", "HideCheckpointForPlayer all"}));

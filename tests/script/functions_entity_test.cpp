@@ -156,8 +156,8 @@ TEST_F(EntityTest, TheFunctionsFixedToOneKindActOnTheirPoolOnly) {
         EXPECT_EQ(EvalLua(set + std::to_string(c.freeId) + ", 1, 1, 1)"), "false");
         EXPECT_EQ(EvalLua("select('#', " + get + std::to_string(c.freeId) + "))"), "0");
         EXPECT_EQ(Sent().size(), from + 1);
-        EXPECT_NE(LogText().find(std::string("[Debug] Get") + c.kindName + "Position() called with invalid entity of id: " +
-                                 std::to_string(c.freeId) + "\n"),
+        EXPECT_NE(LogText().find(std::string("[Debug] Get") + c.kindName +
+                                 "Position() called with invalid entity of id: " + std::to_string(c.freeId) + "\n"),
                   std::string::npos)
             << LogText();
     }

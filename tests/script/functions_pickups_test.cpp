@@ -67,7 +67,8 @@ TEST_F(PickupTest, AModelChangeReachesItsViewersOnly) {
 
 TEST_F(PickupTest, AViewerStaysUntilHiddenAsOftenAsShown) {
     Run("ShowPickupForPlayer(0, 0)\nShowPickupForPlayer(0, 0)\nHidePickupForPlayer(0, 0)");
-    EXPECT_EQ(SentNamesAndTargets(), (Names{"ShowPickupForPlayer 0", "ShowPickupForPlayer 0", "HidePickupForPlayer 0"}));
+    EXPECT_EQ(SentNamesAndTargets(),
+              (Names{"ShowPickupForPlayer 0", "ShowPickupForPlayer 0", "HidePickupForPlayer 0"}));
     EXPECT_EQ(Sent()[2].reliability, net::RELIABLE_SEQUENCED);
     const size_t from = Sent().size();
     Run("SetPickupModel(0, 'x')");

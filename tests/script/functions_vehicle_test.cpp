@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VehicleTest, SettersLeaveTheirMarkInTheRecord) {
     Run("SetVehicleCustomColor(0, 1, 255, 0, 0)\nSetVehicleColor(0, 1, 0, 12)\nSetVehicleColor(0, 2, 3, 13)\n"
-        "SetVehicleMod(0, 11, 3)\nSetVehicleMod(0, 11, 4)\nSetVehicleMod(0, 48, 2)\nSetVehicleDoorsLockedForPlayers(0, 2)\n"
+        "SetVehicleMod(0, 11, 3)\nSetVehicleMod(0, 11, 4)\nSetVehicleMod(0, 48, 2)\n"
+        "SetVehicleDoorsLockedForPlayers(0, 2)\n"
         "SetVehicleNumberPlateType(0, 4)\nSetVehicleEngineState(0, 0)\nSetVehicleExtra(0, 8, true)\n"
         "SetVehicleExtra(0, 0, false)");
     const Vehicle& vehicle = vehiclePool[0];

@@ -185,10 +185,12 @@ TEST_F(WorldEndToEnd, AKindWordWorksInAnyCaseAndAnUnknownOneIsWarnedAbout) {
 
 TEST_F(WorldEndToEnd, ALateJoinerGetsTheAttachmentsVehiclesFirstThenPlayersObjectsPickups) {
     auto ann = Join("Ann");
-    RunInGamemode(*ann, "CreateVehicle('adder', 0, 0, 0, 0, 0, 0, false, 0) CreateVehicle('adder', 5, 0, 0, 0, 0, 0, false, 0)\n"
+    RunInGamemode(*ann, "CreateVehicle('adder', 0, 0, 0, 0, 0, 0, false, 0)\n"
+                        "CreateVehicle('adder', 5, 0, 0, 0, 0, 0, false, 0)\n"
                         "CreateObject('prop_bench_01a', 0, 0, 0, 0, 0, 0) CreatePickup()\n"
                         "local function attach(kind, id, target, targetId)\n"
-                        "  assert(AttachEntityToEntity(kind, id, target, targetId, 0, 0, 0, 1, 0, 0, 0, false, false, 0, false))\n"
+                        "  assert(AttachEntityToEntity(kind, id, target, targetId, 0, 0, 0, 1, 0, 0, 0,\n"
+                        "                              false, false, 0, false))\n"
                         "end\n"
                         "attach('pickup', 0, 'vehicle', 0) attach('object', 0, 'vehicle', 1)\n"
                         "attach('player', 0, 'vehicle', 0) attach('vehicle', 1, 'vehicle', 0)");
@@ -207,7 +209,8 @@ TEST_F(WorldEndToEnd, ALateJoinerGetsTheAttachmentsVehiclesFirstThenPlayersObjec
 TEST_F(WorldEndToEnd, AWreckedVehicleRespawnsAfterItsDelayWithItsColoursAndPlate) {
     auto ann = Join("Ann");
     RunInGamemode(*ann, "CreateVehicle('sultan', 10, 20, 30, 90, 7, 8, true, 1500)\n"
-                        "SetVehicleNumberPlate(0, 'DROVAK12') SetVehicleColor(0, 1, 3, 7) SetVehicleCustomColor(0, 2, 0, 99, 0)");
+                        "SetVehicleNumberPlate(0, 'DROVAK12') SetVehicleColor(0, 1, 3, 7)\n"
+                        "SetVehicleCustomColor(0, 2, 0, 99, 0)");
     PlayerSyncData driver = test_support::MakePlayerSync(0);
     driver.vehicleId = 0;
     driver.seat = -1;
