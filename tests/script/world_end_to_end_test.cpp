@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "rpc_catalogue.h"
@@ -272,9 +273,14 @@ TEST(ExampleGamemode, AJoinerSeesItsVehiclesPickupCheckpointAndBlip) {
     ASSERT_TRUE(ann.Connect(port)) << server.Output();
     ASSERT_EQ(ann.JoinAndConnect("Ann"), 0) << server.Output();
     ASSERT_GE(ann.WaitForCall("ShowBlipForPlayer"), 0) << server.Output();
-    size_t vehicles = 0;
-    for (const auto& call : ann.Calls()) vehicles += call.name == "CreateVehicle";
-    EXPECT_EQ(vehicles, 3u);
+    // A client that connects while the gamemode starts hears of its vehicles twice: as they are
+    // created and again when it joins.
+    std::set<int32_t> vehicles;
+    for (const auto& call : ann.Calls()) {
+        rpc::CreateVehicle vehicle;
+        if (call.name == "CreateVehicle" && call.As(vehicle)) vehicles.insert(vehicle.vehicle);
+    }
+    EXPECT_EQ(vehicles, (std::set<int32_t>{0, 1, 2}));
     const int pickup = ann.FindCall("ShowPickupForPlayer");
     ASSERT_GE(pickup, 0);
     rpc::ShowPickupForPlayer shown;
