@@ -53,7 +53,8 @@ protected:
         port_ = test_support::FindFreeUdpPort();
         server_.WriteIni(test_support::MakeServerIni(port_, "fixture", "maxplayers=8\n"));
         server_.WriteGamemode("fixture", kGamemode);
-        ASSERT_TRUE(server_.StartListening(90s)) << server_.Output();
+        ASSERT_TRUE(server_.Start(90s));
+        ASSERT_TRUE(server_.WaitUntilListening()) << server_.Output();
     }
 
     // Connected, joined, and known to the gamemode.
@@ -268,7 +269,8 @@ TEST(ExampleGamemode, AJoinerSeesItsVehiclesPickupCheckpointAndBlip) {
     std::string ini = server.ReadFile("Drovak.ini");
     ini.replace(ini.find("port=7777"), 9, "port=" + std::to_string(port) + "\nbindip=127.0.0.1");
     server.WriteIni(ini);
-    ASSERT_TRUE(server.StartListening(60s)) << server.Output();
+    ASSERT_TRUE(server.Start(60s));
+    ASSERT_TRUE(server.WaitUntilListening()) << server.Output();
     ScriptedClient ann;
     ASSERT_TRUE(ann.Connect(port)) << server.Output();
     ASSERT_EQ(ann.JoinAndConnect("Ann"), 0) << server.Output();

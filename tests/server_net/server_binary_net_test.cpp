@@ -65,7 +65,9 @@ protected:
         if (!server_ || server_->IsRunning()) NewServerFolder();
         server_->WriteIni(ini);
         server_->WriteGamemode("fixture", gamemode);
-        ASSERT_TRUE(server_->StartListening(60s)) << server_->Output();
+        ASSERT_TRUE(server_->Start(60s));
+        // The client-file offer is printed once the peer listens; a client must not try before.
+        ASSERT_TRUE(server_->WaitForOutput(" files for upload.\n")) << server_->Output();
     }
 
     std::unique_ptr<ScriptedClient> Connect() {

@@ -1,7 +1,6 @@
 #pragma once
 // In-process server tests: every named call the server code sends is caught here, in order,
-// instead of going to the network; the pools go back to a clean world between tests, and players
-// join it on connections of their own.
+// instead of going to the network; and the pools go back to a clean world between tests.
 
 #include <gtest/gtest.h>
 

@@ -48,11 +48,6 @@ public:
     // Starts the binary in the folder; it is killed after lifetime at the latest. Once a run
     // has ended, Start runs it again in the same folder with the output collected afresh.
     bool Start(std::chrono::seconds lifetime = 60s) { return child_.Start(lifetime, StandardInput::Pipe); }
-    // Starts it and waits until its peer listens (it prints the client-file offer then), so that
-    // clients may connect.
-    bool StartListening(std::chrono::seconds lifetime = 60s) {
-        return Start(lifetime) && WaitForOutput(" files for upload.\n");
-    }
     // Writes the line and a line break to the server's standard input.
     bool SendLine(const std::string& line) { return SendText(line + "\n"); }
     // Writes the text as it is (the start of a line, for example).
