@@ -34,15 +34,6 @@ int ChangeBlip(lua_State* L, const char* scriptName, Change change) {
     return ReturnNothing(L, n);
 }
 
-// The blip of argument 1 and the player of argument 2, when the blip is in use and the player
-// has joined.
-bool ReadBlipAndJoinedPlayer(lua_State* L, int32_t& blipId, int32_t& playerId) {
-    const int64_t player = ReadId(L, 2);
-    if (BlipInUse(L, blipId) == nullptr || !IsPlayerJoined(player)) return false;
-    playerId = static_cast<int32_t>(player);
-    return true;
-}
-
 // A getter's field of the blip in use, or -1.
 int ReturnBlipInteger(lua_State* L, const char* scriptName, int32_t Blip::*field) {
     const int n = BeginScriptCall(L, scriptName);
@@ -87,10 +78,9 @@ int ShowBlipForPlayer(lua_State* L) {
     const int n = BeginScriptCall(L, "ShowBlipForPlayer");
     int32_t blipId = -1;
     int32_t playerId = -1;
-    if (ReadBlipAndJoinedPlayer(L, blipId, playerId)) {
-        Blip& blip = blipPool[blipId];
-        blip.viewers.push_back({playerId, playerPool[playerId].guid});
-        SendCall(ShowBlipCall(blipId, blip), ToPlayer(playerId));
+    if (Blip* blip = ReadRecordForJoinedPlayer(L, blipPool, blipId, playerId)) {
+        blip->viewers.push_back({playerId, playerPool[playerId].guid});
+        SendCall(ShowBlipCall(blipId, *blip), ToPlayer(playerId));
     }
     return ReturnNothing(L, n);
 }
@@ -99,9 +89,9 @@ int HideBlipForPlayer(lua_State* L) {
     const int n = BeginScriptCall(L, "HideBlipForPlayer");
     int32_t blipId = -1;
     int32_t playerId = -1;
-    if (ReadBlipAndJoinedPlayer(L, blipId, playerId)) {
+    if (Blip* blip = ReadRecordForJoinedPlayer(L, blipPool, blipId, playerId)) {
         SendCall(rpc::HideBlipForPlayer{blipId}, ToPlayer(playerId));
-        RemoveFirstViewerEntry(blipPool[blipId].viewers, playerId);
+        RemoveFirstViewerEntry(blip->viewers, playerId);
     }
     return ReturnNothing(L, n);
 }

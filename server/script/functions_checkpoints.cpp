@@ -5,20 +5,6 @@
 #include "script_host.h"
 #include "server_network.h"
 
-namespace {
-
-// The checkpoint of argument 1 in use and the joined player of argument 2.
-bool ReadCheckpointAndJoinedPlayer(lua_State* L, int32_t& checkpointId, int32_t& playerId) {
-    const int64_t checkpoint = ReadId(L, 1);
-    const int64_t player = ReadId(L, 2);
-    if (!IsInUse(checkpointPool, checkpoint) || !IsPlayerJoined(player)) return false;
-    checkpointId = static_cast<int32_t>(checkpoint);
-    playerId = static_cast<int32_t>(player);
-    return true;
-}
-
-}  // namespace
-
 int CreateCheckpoint(lua_State* L) {
     const int n = BeginScriptCall(L, "CreateCheckpoint");
     const int32_t type = ReadInteger(L, 1);
@@ -49,8 +35,8 @@ int ShowCheckpointForPlayer(lua_State* L) {
     const int n = BeginScriptCall(L, "ShowCheckpointForPlayer");
     int32_t checkpointId = -1;
     int32_t playerId = -1;
-    if (ReadCheckpointAndJoinedPlayer(L, checkpointId, playerId)) {
-        const Checkpoint& c = checkpointPool[checkpointId];
+    if (const Checkpoint* checkpoint = ReadRecordForJoinedPlayer(L, checkpointPool, checkpointId, playerId)) {
+        const Checkpoint& c = *checkpoint;
         SendCall(rpc::ShowCheckpointForPlayer{checkpointId, c.type, c.position.x, c.position.y, c.position.z,
                                               c.targetPosition.x, c.targetPosition.y, c.targetPosition.z, c.radius,
                                               c.color.red, c.color.green, c.color.blue, c.color.alpha, c.extra,
@@ -64,7 +50,7 @@ int HideCheckpointForPlayer(lua_State* L) {
     const int n = BeginScriptCall(L, "HideCheckpointForPlayer");
     int32_t checkpointId = -1;
     int32_t playerId = -1;
-    if (ReadCheckpointAndJoinedPlayer(L, checkpointId, playerId)) {
+    if (ReadRecordForJoinedPlayer(L, checkpointPool, checkpointId, playerId) != nullptr) {
         SendCall(rpc::HideCheckpointForPlayer{checkpointId}, ToPlayer(playerId));
     }
     return ReturnNothing(L, n);

@@ -12,15 +12,6 @@ namespace {
 // The pickup named by argument 1 when it is in use; null otherwise.
 Pickup* PickupInUse(lua_State* L, int32_t& pickupId) { return RecordInUse(pickupPool, ReadId(L, 1), pickupId); }
 
-// The pickup of argument 1 and the player of argument 2, when the pickup is in use and the
-// player has joined.
-bool ReadPickupAndJoinedPlayer(lua_State* L, int32_t& pickupId, int32_t& playerId) {
-    const int64_t player = ReadId(L, 2);
-    if (PickupInUse(L, pickupId) == nullptr || !IsPlayerJoined(player)) return false;
-    playerId = static_cast<int32_t>(player);
-    return true;
-}
-
 // A change of what the viewers see: stored, then the pickup is shown to them again.
 template <typename Change>
 int ChangeAndResend(lua_State* L, const char* scriptName, Change change) {
@@ -74,10 +65,9 @@ int ShowPickupForPlayer(lua_State* L) {
     const int n = BeginScriptCall(L, "ShowPickupForPlayer");
     int32_t pickupId = -1;
     int32_t playerId = -1;
-    if (ReadPickupAndJoinedPlayer(L, pickupId, playerId)) {
-        Pickup& pickup = pickupPool[pickupId];
-        SendCall(ShowPickupCall(pickupId, pickup), ToPlayer(playerId));
-        pickup.viewers.push_back({playerId, playerPool[playerId].guid});
+    if (Pickup* pickup = ReadRecordForJoinedPlayer(L, pickupPool, pickupId, playerId)) {
+        SendCall(ShowPickupCall(pickupId, *pickup), ToPlayer(playerId));
+        pickup->viewers.push_back({playerId, playerPool[playerId].guid});
     }
     return ReturnNothing(L, n);
 }
@@ -86,9 +76,9 @@ int HidePickupForPlayer(lua_State* L) {
     const int n = BeginScriptCall(L, "HidePickupForPlayer");
     int32_t pickupId = -1;
     int32_t playerId = -1;
-    if (ReadPickupAndJoinedPlayer(L, pickupId, playerId)) {
+    if (Pickup* pickup = ReadRecordForJoinedPlayer(L, pickupPool, pickupId, playerId)) {
         SendCall(rpc::HidePickupForPlayer{pickupId}, ToPlayer(playerId));
-        RemoveFirstViewerEntry(pickupPool[pickupId].viewers, playerId);
+        RemoveFirstViewerEntry(pickup->viewers, playerId);
     }
     return ReturnNothing(L, n);
 }

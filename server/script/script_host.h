@@ -123,6 +123,16 @@ Record* RecordInUse(std::array<Record, N>& pool, int64_t id, int32_t& slot, size
     Record* record = RecordOfId(pool, id, slot, count);
     return record != nullptr && IsSlotInUse(*record) ? record : nullptr;
 }
+// As the functions that show an entity to one player read their two ids: the record in use
+// named by argument 1 and the joined player named by argument 2; null when either test fails.
+template <typename Record, size_t N>
+Record* ReadRecordForJoinedPlayer(lua_State* L, std::array<Record, N>& pool, int32_t& slot, int32_t& playerId) {
+    const int64_t player = ReadId(L, 2);
+    Record* record = RecordInUse(pool, ReadId(L, 1), slot);
+    if (record == nullptr || !IsPlayerJoined(player)) return nullptr;
+    playerId = static_cast<int32_t>(player);
+    return record;
+}
 
 // Removes the n arguments; what is pushed afterwards is what the script receives.
 void RemoveArguments(lua_State* L, int n);
