@@ -142,12 +142,6 @@ int ReturnInteger(lua_State* L, int n, int32_t value);
 int ReturnNumber(lua_State* L, int n, float value);
 int ReturnBoolean(lua_State* L, int n, bool value);
 int ReturnText(lua_State* L, int n, std::string_view value);
-
-// Number reading at the script's own precision, for values that are worked on before they are
-// kept as 32-bit floats.
-double ReadNumberAsDouble(lua_State* L, int position);
-// A double as a float; beyond the float range it becomes an infinity of its sign.
-float NarrowToFloat(double value);
 // Three results: x, y, z.
 int ReturnVector(lua_State* L, int n, const Vector3& value);
 
