@@ -15,6 +15,7 @@
 
 #include "game_clock.h"
 #include "host_interface.h"
+#include "keyboard.h"
 #include "main_module.h"
 #include "native_dispatcher.h"
 #include "script_hook.h"
@@ -116,6 +117,9 @@ public:
     void scheduleKeyUp(uint64_t atMs, uint32_t key);
     void scheduleText(uint64_t atMs, const std::string& text);
     size_t keyboardHandlerCount() const { return keyboardHandlers_.size(); }
+    // What GetKeyboardLayout answers, and so the layout ToUnicodeEx translates under.
+    KeyboardLayout keyboardLayout = KeyboardLayout::Us;
+    bool keyboardStateFails = false;  // GetKeyboardState fails while set
 
     // --- Natives and the world ---
     World& world() { return world_; }
@@ -167,6 +171,7 @@ private:
     uint64_t scriptWakeMs_ = 0;
 
     std::vector<KeyboardHandler> keyboardHandlers_;
+    KeyTranslator keyTranslator_;
     std::set<uint32_t> heldKeys_;
     std::multimap<uint64_t, std::function<void()>> timedInputs_;
     std::multimap<uint64_t, std::pair<size_t, std::vector<uint8_t>>> timedModuleWrites_;

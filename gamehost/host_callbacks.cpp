@@ -109,16 +109,21 @@ struct HostCallbacks {
         return host().keyHeld(static_cast<uint32_t>(virtualKey)) ? static_cast<int16_t>(0x8000) : 0;
     }
 
-    static int keyToText(uint32_t virtualKey, uint8_t, bool shift, char* buffer, int size) {
-        char character = characterOf(virtualKey, shift);
-        if (character == 0 || !buffer || size < 1) return 0;
-        buffer[0] = character;
-        if (size > 1) buffer[1] = '\0';
-        return 1;
+    static bool getKeyboardState(uint8_t* keyState) {
+        if (host().keyboardStateFails || !keyState) return false;
+        for (uint32_t key = 0; key < 256; ++key) keyState[key] = host().keyHeld(key) ? 0x80 : 0;
+        return true;
     }
 
-    static bool protect(void* address, size_t size, bool writable, uint32_t* oldProtection) {
-        return host().mainModule_.protect(address, size, writable, oldProtection);
+    static uintptr_t getKeyboardLayout(uint32_t) { return static_cast<uintptr_t>(host().keyboardLayout); }
+
+    static int toUnicodeEx(uint32_t virtualKey, uint32_t, const uint8_t* keyState, char16_t* buffer, int size,
+                           uint32_t, uintptr_t layout) {
+        return host().keyTranslator_.translate(virtualKey, keyState, buffer, size, layout);
+    }
+
+    static bool protect(void* address, size_t size, uint32_t newProtection, uint32_t* oldProtection) {
+        return host().mainModule_.protect(address, size, newProtection, oldProtection);
     }
 
     static void sleep(uint32_t ms) {
@@ -140,7 +145,8 @@ const HostServices services = {
     HostCallbacks::freeConsole,       HostCallbacks::setConsoleTitle,
     HostCallbacks::getTickCount,      HostCallbacks::getMilliseconds,
     HostCallbacks::getWallClockSeconds, HostCallbacks::getLocalTime,
-    HostCallbacks::getAsyncKeyState,  HostCallbacks::keyToText,
+    HostCallbacks::getAsyncKeyState,  HostCallbacks::getKeyboardState,
+    HostCallbacks::getKeyboardLayout, HostCallbacks::toUnicodeEx,
     HostCallbacks::protect,           HostCallbacks::sleep,
 };
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 
 namespace gamehost {
 
@@ -116,6 +118,62 @@ std::optional<std::pair<uint32_t, bool>> keyForCharacter(char character) {
         if (key.shifted == character) return std::pair<uint32_t, bool>(key.key, true);
     }
     return std::nullopt;
+}
+
+namespace {
+
+struct Combination {
+    char16_t deadKey;
+    char16_t letter;
+    char16_t combined;
+};
+
+// What the US-International dead keys make of the letters they combine with.
+constexpr Combination combinations[] = {
+    {u'\'', u'a', u'\u00E1'}, {u'\'', u'e', u'\u00E9'}, {u'\'', u'i', u'\u00ED'}, {u'\'', u'o', u'\u00F3'},
+    {u'\'', u'u', u'\u00FA'}, {u'\'', u'c', u'\u00E7'}, {u'\'', u'E', u'\u00C9'}, {u'"', u'a', u'\u00E4'},
+    {u'"', u'o', u'\u00F6'},  {u'"', u'u', u'\u00FC'},  {u'"', u'U', u'\u00DC'},  {u'`', u'a', u'\u00E0'},
+    {u'`', u'e', u'\u00E8'},  {u'~', u'n', u'\u00F1'},  {u'~', u'a', u'\u00E3'},  {u'^', u'e', u'\u00EA'},
+    {u'^', u'o', u'\u00F4'},
+};
+
+constexpr char16_t deadKeys[] = {u'\'', u'"', u'`', u'~', u'^'};
+
+bool isDeadKey(char16_t character) {
+    return std::find(std::begin(deadKeys), std::end(deadKeys), character) != std::end(deadKeys);
+}
+
+bool held(const uint8_t* keyState, uint32_t key) { return (keyState[key] & 0x80) != 0; }
+
+int put(char16_t* buffer, int size, std::initializer_list<char16_t> units) {
+    int count = 0;
+    for (char16_t unit : units)
+        if (count < size) buffer[count++] = unit;
+    return count;
+}
+
+}  // namespace
+
+int KeyTranslator::translate(uint32_t virtualKey, const uint8_t* keyState, char16_t* buffer, int size,
+                             uintptr_t layout) {
+    if (!keyState || !buffer || size < 1 || virtualKey > 0xFF) return 0;
+    bool shift = held(keyState, KEY_SHIFT) || held(keyState, KEY_LEFT_SHIFT) || held(keyState, KEY_RIGHT_SHIFT);
+    auto character = static_cast<char16_t>(static_cast<unsigned char>(characterOf(virtualKey, shift)));
+    if (character == 0) return 0;  // keys without a character leave a dead key waiting
+    if (layout != static_cast<uintptr_t>(KeyboardLayout::UsInternational)) return put(buffer, size, {character});
+
+    char16_t dead = pendingDeadKey_;
+    pendingDeadKey_ = 0;
+    if (dead == 0) {
+        if (!isDeadKey(character)) return put(buffer, size, {character});
+        pendingDeadKey_ = character;
+        return -1;
+    }
+    if (character == u' ') return put(buffer, size, {dead});
+    for (const Combination& combination : combinations)
+        if (combination.deadKey == dead && combination.letter == character) return put(buffer, size, {combination.combined});
+    // A letter the dead key does not combine with comes after the dead key's own character.
+    return put(buffer, size, {dead, character});
 }
 
 }  // namespace gamehost

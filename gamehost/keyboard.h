@@ -27,4 +27,22 @@ char characterOf(uint32_t virtualKey, bool shift);
 // The key and shift state that type a character; nullopt for characters no key types.
 std::optional<std::pair<uint32_t, bool>> keyForCharacter(char character);
 
+// The layouts the host's keyboard offers, by the handle GetKeyboardLayout gives for them.
+enum class KeyboardLayout : uintptr_t {
+    Us = 0x04090409,
+    // US-International: ' " ` ~ and ^ are dead keys that combine with the next letter.
+    UsInternational = 0xF0010409,
+};
+
+// ToUnicodeEx under the host's layouts, with the dead key it keeps between calls.
+class KeyTranslator {
+public:
+    // The UTF-16 units of the key under the key state (shift from bit 7 of the Shift entries)
+    // into buffer and their number: -1 when the key is dead and kept, 0 for no character.
+    int translate(uint32_t virtualKey, const uint8_t* keyState, char16_t* buffer, int size, uintptr_t layout);
+
+private:
+    char16_t pendingDeadKey_ = 0;
+};
+
 }  // namespace gamehost

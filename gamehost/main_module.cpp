@@ -1,45 +1,85 @@
 #include "main_module.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace gamehost {
 
 namespace {
-// The Windows protection code of code pages, which the plug-in may keep and pass back.
-constexpr uint32_t PAGE_EXECUTE_READ = 0x20;
-}  // namespace
 
-MainModule::MainModule(size_t imageSize) : image_(std::max<size_t>(imageSize, 0x6000), 0xCC) {
-    const char logoPath[] = "platform:/movies/rockstar_logos";
-    std::memcpy(image_.data() + LOGO_PATH_OFFSET, logoPath, sizeof logoPath);
-    write(STARTUP_JUMP_OFFSET, {0x72, 0x1F, 0xE8, 0x11, 0x22, 0x33, 0x44, 0x8B, 0x0D});
-    const char platformPrefix[] = "platform:";
-    std::memcpy(image_.data() + PLATFORM_PREFIX_OFFSET, platformPrefix, sizeof platformPrefix);
-    write(REVEAL_MAP_OFFSET, {0x40, 0x8A, 0x35, 0x11, 0x22, 0x33, 0x44, 0x84, 0xC0, 0x74, 0x05, 0x45, 0x84, 0xFF});
-    write(NOP_PATCH_OFFSET, {0x48, 0x85, 0xC0, 0x0F, 0x84, 0x11, 0x22, 0x33, 0x44, 0x8B, 0x48, 0x50});
+size_t pagesFor(size_t bytes) { return (bytes + MainModule::PAGE_SIZE - 1) / MainModule::PAGE_SIZE; }
+
+bool writable(uint32_t protection) {
+    // PAGE_READWRITE, PAGE_WRITECOPY, PAGE_EXECUTE_READWRITE and PAGE_EXECUTE_WRITECOPY.
+    return protection == 0x04 || protection == 0x08 || protection == 0x40 || protection == 0x80;
 }
 
+}  // namespace
+
+MainModule::MainModule(size_t imageSize) : size_(std::max<size_t>(imageSize, 0x6000)) {
+    const size_t pages = pagesFor(size_) + 1;
+    mappedSize_ = pages * PAGE_SIZE;
+    void* mapping = mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) throw std::bad_alloc();
+    image_ = static_cast<uint8_t*>(mapping);
+    std::memset(image_, 0xCC, mappedSize_);
+    const char logoPath[] = "platform:/movies/rockstar_logos";
+    std::memcpy(image_ + LOGO_PATH_OFFSET, logoPath, sizeof logoPath);
+    std::memcpy(image_ + STARTUP_JUMP_OFFSET, "\x72\x1F\xE8\x11\x22\x33\x44\x8B\x0D", 9);
+    const char platformPrefix[] = "platform:";
+    std::memcpy(image_ + PLATFORM_PREFIX_OFFSET, platformPrefix, sizeof platformPrefix);
+    std::memcpy(image_ + REVEAL_MAP_OFFSET, "\x40\x8A\x35\x11\x22\x33\x44\x84\xC0\x74\x05\x45\x84\xFF", 14);
+    std::memcpy(image_ + NOP_PATCH_OFFSET, "\x48\x85\xC0\x0F\x84\x11\x22\x33\x44\x8B\x48\x50", 12);
+    pageProtection_.assign(pages, PAGE_PROTECTION_EXECUTE_READ);
+    applyProtection(0, pages);
+}
+
+MainModule::~MainModule() { munmap(image_, mappedSize_); }
+
 ModuleInfo MainModule::info() {
-    auto base = reinterpret_cast<uintptr_t>(image_.data());
-    return {base, static_cast<uint32_t>(image_.size()), base + 0x100};
+    auto base = reinterpret_cast<uintptr_t>(image_);
+    return {base, static_cast<uint32_t>(size_), base + 0x100};
+}
+
+void MainModule::applyProtection(size_t firstPage, size_t pageCount) {
+    for (size_t page = firstPage; page < firstPage + pageCount; ++page) {
+        int access = writable(pageProtection_[page]) ? PROT_READ | PROT_WRITE : PROT_READ;
+        mprotect(image_ + page * PAGE_SIZE, PAGE_SIZE, access);
+    }
+}
+
+void MainModule::writeRaw(size_t offset, const uint8_t* bytes, size_t count) {
+    if (count == 0) return;
+    size_t firstPage = offset / PAGE_SIZE;
+    size_t pageCount = (offset + count - 1) / PAGE_SIZE - firstPage + 1;
+    mprotect(image_ + firstPage * PAGE_SIZE, pageCount * PAGE_SIZE, PROT_READ | PROT_WRITE);
+    std::memcpy(image_ + offset, bytes, count);
+    applyProtection(firstPage, pageCount);
 }
 
 void MainModule::write(size_t offset, const std::vector<uint8_t>& bytes) {
-    if (offset > image_.size() || bytes.size() > image_.size() - offset) return;
-    std::copy(bytes.begin(), bytes.end(), image_.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (offset > size_ || bytes.size() > size_ - offset) return;
+    writeRaw(offset, bytes.data(), bytes.size());
+}
+
+void MainModule::fill(size_t offset, size_t count, uint8_t byte) { write(offset, std::vector<uint8_t>(count, byte)); }
+
+void MainModule::writePastEnd(const std::vector<uint8_t>& bytes) {
+    writeRaw(size_, bytes.data(), std::min(bytes.size(), mappedSize_ - size_));
 }
 
 std::vector<uint8_t> MainModule::read(size_t offset, size_t count) const {
-    if (offset > image_.size()) return {};
-    count = std::min(count, image_.size() - offset);
-    auto first = image_.begin() + static_cast<std::ptrdiff_t>(offset);
-    return {first, first + static_cast<std::ptrdiff_t>(count)};
+    if (offset > size_) return {};
+    count = std::min(count, size_ - offset);
+    return {image_ + offset, image_ + offset + count};
 }
 
 size_t MainModule::find(const std::vector<int>& pattern) const {
-    if (pattern.empty() || pattern.size() > image_.size()) return std::string::npos;
-    for (size_t at = 0; at + pattern.size() <= image_.size(); ++at) {
+    if (pattern.empty() || pattern.size() > size_) return std::string::npos;
+    for (size_t at = 0; at + pattern.size() <= size_; ++at) {
         size_t n = 0;
         while (n < pattern.size() && (pattern[n] < 0 || image_[at + n] == pattern[n])) ++n;
         if (n == pattern.size()) return at;
@@ -53,13 +93,23 @@ size_t MainModule::find(const std::string& text) const {
     return find(pattern);
 }
 
-bool MainModule::protect(void* address, size_t size, bool writable, uint32_t* oldProtection) {
+bool MainModule::protect(void* address, size_t size, uint32_t newProtection, uint32_t* oldProtection) {
     auto start = reinterpret_cast<uintptr_t>(address);
-    auto base = reinterpret_cast<uintptr_t>(image_.data());
-    if (start < base || size > image_.size() || start - base > image_.size() - size) return false;
-    protectCalls.push_back({start - base, size, writable});
-    if (oldProtection) *oldProtection = PAGE_EXECUTE_READ;
+    auto base = reinterpret_cast<uintptr_t>(image_);
+    if (size == 0 || start < base || size > size_ || start - base > size_ - size) return false;
+    size_t offset = start - base;
+    size_t firstPage = offset / PAGE_SIZE;
+    size_t pageCount = (offset + size - 1) / PAGE_SIZE - firstPage + 1;
+    uint32_t previous = pageProtection_[firstPage];
+    std::fill_n(pageProtection_.begin() + static_cast<std::ptrdiff_t>(firstPage), pageCount, newProtection);
+    applyProtection(firstPage, pageCount);
+    protectCalls.push_back({offset, size, newProtection, previous});
+    if (oldProtection) *oldProtection = previous;
     return true;
+}
+
+uint32_t MainModule::protectionAt(size_t offset) const {
+    return offset < size_ ? pageProtection_[offset / PAGE_SIZE] : 0;
 }
 
 }  // namespace gamehost

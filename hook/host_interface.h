@@ -51,8 +51,11 @@ struct HostServices {
     int64_t (*getWallClockSeconds)();
     void (*getLocalTime)(int* hour, int* minute, int* second);
     int16_t (*getAsyncKeyState)(int virtualKey);
-    int (*keyToText)(uint32_t virtualKey, uint8_t scanCode, bool shift, char* buffer, int size);
-    bool (*protect)(void* address, size_t size, bool writable, uint32_t* oldProtection);
+    bool (*getKeyboardState)(uint8_t* keyState);
+    uintptr_t (*getKeyboardLayout)(uint32_t threadId);
+    int (*toUnicodeEx)(uint32_t virtualKey, uint32_t scanCode, const uint8_t* keyState, char16_t* buffer,
+                       int bufferSize, uint32_t flags, uintptr_t layout);
+    bool (*protect)(void* address, size_t size, uint32_t newProtection, uint32_t* oldProtection);
     void (*sleep)(uint32_t ms);
 };
 

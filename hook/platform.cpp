@@ -69,14 +69,25 @@ HOOK_API int16_t platformGetAsyncKeyState(int virtualKey) {
     return host ? host->getAsyncKeyState(virtualKey) : 0;
 }
 
-HOOK_API int platformKeyToText(uint32_t virtualKey, uint8_t scanCode, bool shift, char* buffer, int size) {
+HOOK_API bool platformGetKeyboardState(uint8_t* keyState) {
     const HostServices* host = installedHost();
-    return host ? host->keyToText(virtualKey, scanCode, shift, buffer, size) : 0;
+    return host && host->getKeyboardState(keyState);
 }
 
-HOOK_API bool platformProtect(void* address, size_t size, bool writable, uint32_t* oldProtection) {
+HOOK_API uintptr_t platformGetKeyboardLayout(uint32_t threadId) {
     const HostServices* host = installedHost();
-    return host && host->protect(address, size, writable, oldProtection);
+    return host ? host->getKeyboardLayout(threadId) : 0;
+}
+
+HOOK_API int platformToUnicodeEx(uint32_t virtualKey, uint32_t scanCode, const uint8_t* keyState, char16_t* buffer,
+                                 int bufferSize, uint32_t flags, uintptr_t layout) {
+    const HostServices* host = installedHost();
+    return host ? host->toUnicodeEx(virtualKey, scanCode, keyState, buffer, bufferSize, flags, layout) : 0;
+}
+
+HOOK_API bool platformProtect(void* address, size_t size, uint32_t newProtection, uint32_t* oldProtection) {
+    const HostServices* host = installedHost();
+    return host && host->protect(address, size, newProtection, oldProtection);
 }
 
 HOOK_API void platformSleep(uint32_t ms) {

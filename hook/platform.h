@@ -35,12 +35,23 @@ HOOK_API int64_t platformGetWallClockSeconds();
 HOOK_API void platformGetLocalTime(int* hour, int* minute, int* second);
 // Key state as the system gives it: bit 15 set while the key is down.
 HOOK_API int16_t platformGetAsyncKeyState(int virtualKey);
-// Turns a key press into text under the active keyboard layout; the number of characters.
-HOOK_API int platformKeyToText(uint32_t virtualKey, uint8_t scanCode, bool shift, char* buffer, int size);
-// Changes the protection of a range of the game's code; false on failure.
-HOOK_API bool platformProtect(void* address, size_t size, bool writable, uint32_t* oldProtection);
+// The state of all 256 virtual keys at the keyboard message being handled (the system's
+// GetKeyboardState): bit 7 set while a key is down. False when it cannot be read.
+HOOK_API bool platformGetKeyboardState(uint8_t* keyState);
+// The keyboard layout of a thread (0: the calling one), as the system's GetKeyboardLayout.
+HOOK_API uintptr_t platformGetKeyboardLayout(uint32_t threadId);
+// The system's ToUnicodeEx: the UTF-16 units a key gives under the key state and layout, and
+// their number; -1 for a dead key, which is kept and combined with the next key; 0 for none.
+HOOK_API int platformToUnicodeEx(uint32_t virtualKey, uint32_t scanCode, const uint8_t* keyState, char16_t* buffer,
+                                 int bufferSize, uint32_t flags, uintptr_t layout);
+// Changes the protection of the pages of a range of the game's code (the system's
+// VirtualProtect, with its protection values); the previous protection into oldProtection.
+// False on failure.
+HOOK_API bool platformProtect(void* address, size_t size, uint32_t newProtection, uint32_t* oldProtection);
 HOOK_API void platformSleep(uint32_t ms);
 
 // Message box flags.
 enum : uint32_t { MESSAGE_BOX_OK = 0x0, MESSAGE_BOX_ICON_ERROR = 0x10 };
+// Page protections.
+enum : uint32_t { PAGE_PROTECTION_EXECUTE_READ = 0x20, PAGE_PROTECTION_EXECUTE_READ_WRITE = 0x40 };
 }

@@ -45,21 +45,68 @@ TEST(KeyNames, NamesLettersAndCodes) {
     }
 }
 
-TEST_F(KeyboardTest, KeyTextFollowsShift) {
+// What ToUnicodeEx gives for a key under the state of the moment.
+std::u16string translated(uint32_t key) {
+    uint8_t state[256];
+    if (!platformGetKeyboardState(state)) return u"<no state>";
+    char16_t buffer[4] = {u'z', u'z', u'z', u'z'};
+    int count = platformToUnicodeEx(key, gamehost::scanCodeOf(key), state, buffer, 4, 0, platformGetKeyboardLayout(0));
+    if (count < 0) return u"<dead>";
+    return std::u16string(buffer, static_cast<size_t>(count));
+}
+
+TEST_F(KeyboardTest, KeyTextFollowsShiftInTheKeyStateUnderTheUsLayout) {
+    EXPECT_EQ(platformGetKeyboardLayout(0), static_cast<uintptr_t>(gamehost::KeyboardLayout::Us));
     struct Case {
         uint32_t key;
         bool shift;
-        const char* text;
+        const char16_t* text;
     };
-    for (const Case& c : {Case{'A', false, "a"}, Case{'A', true, "A"}, Case{'1', true, "!"}, Case{0xBF, true, "?"},
-                          Case{0x20, false, " "}, Case{0x77, false, ""}, Case{0x25, true, ""}}) {
-        char buffer[4] = {'z', 'z', 'z', 'z'};
-        int count = platformKeyToText(c.key, gamehost::scanCodeOf(c.key), c.shift, buffer, sizeof buffer);
-        EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), c.text) << c.key;
+    for (const Case& c : {Case{'A', false, u"a"}, Case{'A', true, u"A"}, Case{'1', true, u"!"}, Case{0xBF, true, u"?"},
+                          Case{0xDE, false, u"'"}, Case{0xC0, true, u"~"}, Case{0x20, false, u" "}, Case{0x77, false, u""},
+                          Case{0x25, true, u""}}) {
+        if (c.shift) host().keyDown(gamehost::KEY_SHIFT);
+        EXPECT_EQ(translated(c.key), c.text) << c.key;
+        if (c.shift) host().keyUp(gamehost::KEY_SHIFT);
     }
-    char tiny[1];
-    EXPECT_EQ(platformKeyToText('A', 0x1E, false, tiny, 1), 1) << "room for the character without its zero";
-    EXPECT_EQ(platformKeyToText('A', 0x1E, false, nullptr, 4), 0);
+    uint8_t state[256];
+    char16_t one[1];
+    ASSERT_TRUE(platformGetKeyboardState(state));
+    EXPECT_EQ(platformToUnicodeEx('A', 0x1E, state, one, 1, 0, platformGetKeyboardLayout(0)), 1);
+    EXPECT_EQ(platformToUnicodeEx('A', 0x1E, state, nullptr, 4, 0, platformGetKeyboardLayout(0)), 0);
+}
+
+TEST_F(KeyboardTest, TheKeyStateHasBitSevenOfEveryHeldKeyAndCanBeMadeToFail) {
+    host().keyDown(gamehost::KEY_LEFT_SHIFT);
+    host().keyDown('Q');
+    uint8_t state[256];
+    ASSERT_TRUE(platformGetKeyboardState(state));
+    EXPECT_EQ(state['Q'], 0x80);
+    EXPECT_EQ(state[gamehost::KEY_SHIFT], 0x80) << "the generic code of a held left Shift";
+    EXPECT_EQ(state[gamehost::KEY_RIGHT_SHIFT], 0);
+    EXPECT_EQ(state['W'], 0);
+    host().keyboardStateFails = true;
+    EXPECT_FALSE(platformGetKeyboardState(state));
+}
+
+TEST_F(KeyboardTest, InternationalDeadKeysCombineWithTheNextLetterOrComeBeforeIt) {
+    host().keyboardLayout = gamehost::KeyboardLayout::UsInternational;
+    EXPECT_EQ(platformGetKeyboardLayout(0), static_cast<uintptr_t>(gamehost::KeyboardLayout::UsInternational));
+    struct Case {
+        uint32_t deadKey;
+        bool shift;
+        uint32_t next;
+        const char16_t* text;
+    };
+    for (const Case& c : {Case{0xDE, false, 'E', u"\u00E9"}, Case{0xDE, false, 'Q', u"'q"}, Case{0xDE, false, 0x20, u"'"},
+                          Case{0xDE, true, 'U', u"\u00FC"}, Case{0xC0, true, 'N', u"\u00F1"}, Case{0xDE, false, 0xDE, u"''"}}) {
+        if (c.shift) host().keyDown(gamehost::KEY_SHIFT);
+        EXPECT_EQ(translated(c.deadKey), u"<dead>") << c.deadKey;
+        if (c.shift) host().keyUp(gamehost::KEY_SHIFT);
+        EXPECT_EQ(translated(gamehost::KEY_SHIFT), u"") << "a key without a character leaves the dead key waiting";
+        EXPECT_EQ(translated(c.next), c.text) << c.deadKey << " then " << c.next;
+    }
+    EXPECT_EQ(translated('A'), u"a") << "nothing is left waiting";
 }
 
 TEST_F(KeyboardTest, AsyncKeyStateHasBitFifteenWhileHeld) {

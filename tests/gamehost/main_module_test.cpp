@@ -38,26 +38,52 @@ TEST_F(MainModuleTest, DefaultImageHoldsEachSearchedSequenceOnce) {
     EXPECT_EQ(module.find(std::vector<int>{0x12, 0x34, 0x56, 0x78, 0x9A}), std::string::npos);
 }
 
-TEST_F(MainModuleTest, ProtectSucceedsOnlyInsideTheImage) {
+TEST_F(MainModuleTest, ProtectChangesThePagesOfRangesInsideTheImageAndGivesTheOldProtection) {
     MainModule& module = host().mainModule();
+    EXPECT_EQ(module.protectionAt(MainModule::REVEAL_MAP_OFFSET), PAGE_PROTECTION_EXECUTE_READ);
     uint32_t old = 0;
-    EXPECT_TRUE(platformProtect(module.data() + MainModule::REVEAL_MAP_OFFSET, 7, true, &old));
-    EXPECT_EQ(old, 0x20u);
-    EXPECT_TRUE(platformProtect(module.data() + module.size() - 4, 4, true, nullptr));
-    EXPECT_FALSE(platformProtect(module.data() + module.size() - 4, 5, true, &old));
+    ASSERT_TRUE(platformProtect(module.data() + MainModule::REVEAL_MAP_OFFSET, 7, PAGE_PROTECTION_EXECUTE_READ_WRITE, &old));
+    EXPECT_EQ(old, PAGE_PROTECTION_EXECUTE_READ);
+    EXPECT_EQ(module.protectionAt(MainModule::REVEAL_MAP_OFFSET + MainModule::PAGE_SIZE - 1), PAGE_PROTECTION_EXECUTE_READ_WRITE);
+    EXPECT_EQ(module.protectionAt(MainModule::REVEAL_MAP_OFFSET + MainModule::PAGE_SIZE), PAGE_PROTECTION_EXECUTE_READ);
+    module.data()[MainModule::REVEAL_MAP_OFFSET] = 0x90;  // writable now
+    ASSERT_TRUE(platformProtect(module.data() + MainModule::REVEAL_MAP_OFFSET, 7, old, &old));
+    EXPECT_EQ(old, PAGE_PROTECTION_EXECUTE_READ_WRITE);
+    EXPECT_EQ(module.protectionAt(MainModule::REVEAL_MAP_OFFSET), PAGE_PROTECTION_EXECUTE_READ);
+
+    EXPECT_TRUE(platformProtect(module.data() + module.size() - 4, 4, PAGE_PROTECTION_EXECUTE_READ, &old));
+    EXPECT_FALSE(platformProtect(module.data() + module.size() - 4, 5, PAGE_PROTECTION_EXECUTE_READ_WRITE, &old));
     int outside = 0;
-    EXPECT_FALSE(platformProtect(&outside, sizeof outside, true, &old));
-    ASSERT_EQ(module.protectCalls.size(), 2u);
+    EXPECT_FALSE(platformProtect(&outside, sizeof outside, PAGE_PROTECTION_EXECUTE_READ_WRITE, &old));
+    ASSERT_EQ(module.protectCalls.size(), 3u);
     EXPECT_EQ(module.protectCalls[0].offset, MainModule::REVEAL_MAP_OFFSET);
     EXPECT_EQ(module.protectCalls[0].size, 7u);
+    EXPECT_EQ(module.protectCalls[0].newProtection, PAGE_PROTECTION_EXECUTE_READ_WRITE);
+    EXPECT_EQ(module.protectCalls[1].oldProtection, PAGE_PROTECTION_EXECUTE_READ_WRITE);
 }
 
-TEST_F(MainModuleTest, WritesOutsideTheImageAreIgnored) {
+TEST_F(MainModuleTest, WritingCodeWhoseProtectionWasNotLiftedFaults) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     MainModule& module = host().mainModule();
-    auto before = module.bytes();
+    EXPECT_DEATH(module.data()[MainModule::NOP_PATCH_OFFSET] = 0x90, "");
+    EXPECT_DEATH(module.data()[module.size()] = 0x90, "") << "the page past the end is read-only too";
+}
+
+TEST_F(MainModuleTest, TheHostWritesWhateverTheProtectionAndNeverOutsideTheImage) {
+    MainModule& module = host().mainModule();
+    module.write(0x100, {1, 2, 3});
+    EXPECT_EQ(module.read(0x100, 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(module.protectionAt(0x100), PAGE_PROTECTION_EXECUTE_READ);
+    auto before = module.snapshot();
     module.write(module.size() - 1, {1, 2});
-    EXPECT_EQ(module.bytes(), before);
+    EXPECT_EQ(module.snapshot(), before);
     EXPECT_EQ(module.read(module.size() - 2, 10).size(), 2u);
+    module.fill(0x200, 4, 0x90);
+    EXPECT_EQ(module.read(0x1FF, 6), (std::vector<uint8_t>{0xCC, 0x90, 0x90, 0x90, 0x90, 0xCC}));
+    before = module.snapshot();
+    module.writePastEnd({0x8B, 0x0D});
+    EXPECT_EQ(module.data()[module.size() + 1], 0x0D) << "readable past the end";
+    EXPECT_EQ(module.snapshot(), before) << "and not part of the image";
 }
 
 TEST_F(MainModuleTest, ScheduledWritesLandWhileThePlugInSleepsOrAtTheNextFrame) {
