@@ -13,8 +13,6 @@
 
 namespace {
 
-const net::AddressOrGuid kServer{net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS};
-
 // The messages that end a connection or an attempt, and what the player is told. The refusals
 // without a line of their own are told in a notification, as other library messages are.
 struct ConnectionEnd {
@@ -128,7 +126,7 @@ void ClientNetwork::ReadJoinReply(const net::Packet& packet, LocalPlayer& player
     BitStream payload;
     WriteRpcPayload(payload, rpc::PlayerConnect{localPlayerId});
     rpc.Signal(rpc::PlayerConnect::info.name, &payload, rpc::PlayerConnect::info.priority,
-               rpc::PlayerConnect::info.reliability, kOrderingChannel, kServer, true);
+               rpc::PlayerConnect::info.reliability, kOrderingChannel, kServerTarget, true);
 
     joined = true;
     player.localPlayerId = localPlayerId;

@@ -59,6 +59,18 @@ private:
     void ReadJoinReply(const net::Packet& packet, LocalPlayer& player);
 };
 
+// Where every message and signal of the client goes: the server, its one connection.
+inline const net::AddressOrGuid kServerTarget{net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS};
+
+// Sends one of the system's own messages to the server, with the message's own priority and
+// reliability.
+template <class Message>
+void SendToServer(ClientNetwork& network, const Message& message) {
+    BitStream out;
+    message.Write(out);
+    network.peer.Send(&out, Message::kSend.priority, Message::kSend.reliability, kOrderingChannel, kServerTarget, true);
+}
+
 // The text of a packet whose identifier the client does not know: its bytes up to the first
 // zero, at most 127 of them, never past the packet's end.
 std::string PacketNotificationText(const net::Packet& packet);

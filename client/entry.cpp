@@ -5,6 +5,7 @@
 #include "chat_box.h"
 #include "fatal_log.h"
 #include "key_table.h"
+#include "patches.h"
 #include "platform.h"
 #include "script_main.h"
 
@@ -24,6 +25,7 @@ void Attach(void* module) {
     InitLogPaths(module);
     if (!platformGetMainModuleInfo(&GameModuleInfo)) LogFatal("Unable to get MODULEINFO from GTA5.exe");
     OpenConsole();
+    PatchGameAtStartup(GameModuleInfo);
     RegisterWithLoader(module);
 }
 

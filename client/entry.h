@@ -1,6 +1,6 @@
 #pragma once
-// The plug-in's library entry: sets up the log path, reads the game module, opens the console
-// and registers the script and the keyboard handlers with the hook.
+// The plug-in's library entry: sets up the log path, reads the game module, opens the console,
+// patches the game's start-up and registers the script and the keyboard handlers with the hook.
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 namespace {
 KeyState keyStates[kKeyTableSize];
-KeyboardQueue pendingMessages;
+KeyboardQueue<> pendingMessages;
 }  // namespace
 
 void OnKeyboardMessage(uint32_t key, uint16_t repeats, uint8_t scanCode, bool isExtended, bool isWithAlt,

@@ -11,3 +11,5 @@ GameVector GetEntityOffsetPosition(int32_t entity, float x, float y, float z) {
 bool IsGameControlPressed(int32_t group, int32_t control) {
     return CallNativeBool(0xF3A21BCD95725A4A, group, control);
 }
+
+void RemovePedWeapons(int32_t ped, int32_t flag) { CallNative(0xF25DF915FA38C5F3, ped, flag); }

@@ -82,3 +82,4 @@ void SetEntityFrozen(int32_t entity, bool frozen);
 // The world point at an offset from an entity; the offset 0, 0, -1 gives the point 1.0 below it.
 GameVector GetEntityOffsetPosition(int32_t entity, float x, float y, float z);
 bool IsGameControlPressed(int32_t group, int32_t control);
+void RemovePedWeapons(int32_t ped, int32_t flag);

@@ -4,10 +4,14 @@
 #include <cstdlib>
 
 #include "chat_box.h"
+#include "chat_commands.h"
 #include "key_table.h"
+#include "patches.h"
 #include "platform.h"
 #include "screen_text.h"
 #include "state_senders.h"
+#include "world_settings.h"
+#include "world_setup.h"
 
 namespace {
 
@@ -24,6 +28,17 @@ void RunNetworkStep(ClientSession& session) {
         CaptureLocalVehicle(*session.player);
         if (session.player->GetSeat() == -1) SendVehicleSync(network, *session.player, CurrentVehicleHandle);
     }
+    DrawNameTags(network.bounds, *session.player);
+}
+
+void DrawDebugOverlay(const ClientSession& session) {
+    const LocalPlayer& player = *session.player;
+    DrawTaskOverlay(player);
+    DrawSeatOverlay(player);
+    DrawSpeedOverlay(player);
+    DrawVelocityOverlay(player);
+    DrawPositionOverlay(player);
+    DrawPoolSizeOverlay(session.network.bounds);
 }
 
 void LeaveCurrentVehicle(const LocalPlayer& player) {
@@ -63,9 +78,21 @@ void PrepareSession(ClientSession& session) {
     session.network.InitFileTransfer();
     std::srand(platformGetTickCount());
     session.player.emplace(session.network.bounds);
+    InitialiseWorld(*session.player);
+    SetRevealFullMap(true, false);
+    ChatBox::SetNetwork(&session.network);
+    ChatBox::SetCommandCallback([&session](std::string text) {
+        return HandleChatCommand(session.network, session.config, *session.player, std::move(text));
+    });
 }
 
 void RunScriptPass(ClientSession& session) {
+    ChatBox::ApplyQueuedKeyboardMessages();
+    ApplyWorldSettings(*session.player, session.network);
+    DrawVersionBanner();
+    if (ChatBox::GetMode() == ChatBox::kModeDebugOverlay) DrawDebugOverlay(session);
+    ChatBox::Render();
+    ChatBox::UpdateControlLock();
     if (session.network.active) RunNetworkStep(session);
     HandleKeys(session);
 }

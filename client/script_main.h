@@ -14,7 +14,8 @@ struct ClientSession {
     std::optional<LocalPlayer> player;  // made just before the first pass
 };
 
-// Reads the configuration, prints it, attaches the network plug-ins and takes the local ped.
+// Reads the configuration, prints it, attaches the network plug-ins, takes the local ped, sets
+// the world up once and hands the chat box its commands and its network.
 void PrepareSession(ClientSession& session);
 // One pass of the loop, without the wait that ends it.
 void RunScriptPass(ClientSession& session);

@@ -11,15 +11,6 @@
 
 namespace {
 
-const net::AddressOrGuid kServer{net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS};
-
-template <class Message>
-void SendToServer(ClientNetwork& network, const Message& message) {
-    BitStream out;
-    message.Write(out);
-    network.peer.Send(&out, Message::kSend.priority, Message::kSend.reliability, kOrderingChannel, kServer, true);
-}
-
 constexpr int32_t kVehicleDoors[VehicleSyncData::kDoorCount] = {0, 1, 2, 3, 4, 5, 45, 47};
 
 }  // namespace
@@ -125,5 +116,5 @@ void SendVehicleSync(ClientNetwork& network, const LocalPlayer& player, int32_t 
     BitStream out;
     sync.Write(out, VehicleSyncForm::kClient);
     network.peer.Send(&out, VehicleSyncData::kSend.priority, VehicleSyncData::kSend.reliability, kOrderingChannel,
-                      kServer, true);
+                      kServerTarget, true);
 }

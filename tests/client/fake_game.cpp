@@ -20,6 +20,12 @@ struct State {
     int64_t wallClockSeconds = 1'700'000'000;
     std::vector<std::string> messageBoxes;
     bool anyNative = false;
+    bool keyboardStateReadable = true;
+    uint8_t keyState[256] = {};
+    KeyTranslation translate;
+    Module module;
+    uint32_t protection = 0x20;
+    std::vector<uint32_t> protections;
 };
 
 State& Game() {
@@ -61,6 +67,13 @@ std::vector<std::string> MessageBoxes() { return Game().messageBoxes; }
 
 void AllowAnyNative() { Game().anyNative = true; }
 
+void SetKeyboardStateReadable(bool readable) { Game().keyboardStateReadable = readable; }
+void SetKeyDown(uint32_t key, bool down) { Game().keyState[key & 0xFF] = down ? 0x80 : 0; }
+void OnTranslate(KeyTranslation translation) { Game().translate = std::move(translation); }
+void SetMainModule(uint8_t* base, uint32_t size) { Game().module = {base, size}; }
+uint32_t Protection() { return Game().protection; }
+std::vector<uint32_t> Protections() { return Game().protections; }
+
 }  // namespace fake_game
 
 using fake_game::Game;
@@ -99,7 +112,12 @@ uint64_t* nativeCall() {
 }
 
 uint32_t platformGetOwnModulePath(void*, char*, uint32_t) { return 0; }
-bool platformGetMainModuleInfo(ModuleInfo*) { return false; }
+bool platformGetMainModuleInfo(ModuleInfo* info) {
+    const fake_game::Module& module = Game().module;
+    if (module.base == nullptr) return false;
+    *info = {reinterpret_cast<uintptr_t>(module.base), module.size, reinterpret_cast<uintptr_t>(module.base)};
+    return true;
+}
 void platformMessageBox(const char* text, const char* caption, uint32_t) {
     Game().messageBoxes.push_back(std::string(caption) + ": " + text);
 }
@@ -116,7 +134,28 @@ void platformGetLocalTime(int* hour, int* minute, int* second) {
     *second = 9;
 }
 int16_t platformGetAsyncKeyState(int) { return 0; }
-int platformKeyToText(uint32_t, uint8_t, bool, char*, int) { return 0; }
-bool platformProtect(void*, size_t, bool, uint32_t*) { return false; }
-void platformSleep(uint32_t) {}
+bool platformGetKeyboardState(uint8_t* keyState) {
+    if (!Game().keyboardStateReadable) return false;
+    std::memcpy(keyState, Game().keyState, sizeof Game().keyState);
+    return true;
+}
+uintptr_t platformGetKeyboardLayout(uint32_t) { return fake_game::kLayout; }
+int platformToUnicodeEx(uint32_t virtualKey, uint32_t, const uint8_t* keyState, char16_t* buffer, int bufferSize,
+                        uint32_t, uintptr_t layout) {
+    if (!Game().translate || layout != fake_game::kLayout) return 0;
+    return Game().translate(virtualKey, keyState, buffer, bufferSize);
+}
+bool platformProtect(void* address, size_t size, uint32_t newProtection, uint32_t* oldProtection) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(address);
+    const fake_game::Module& module = Game().module;
+    if (module.base == nullptr || start < reinterpret_cast<uintptr_t>(module.base) ||
+        start + size > reinterpret_cast<uintptr_t>(module.base) + module.size) {
+        return false;
+    }
+    *oldProtection = Game().protection;
+    Game().protection = newProtection;
+    Game().protections.push_back(newProtection);
+    return true;
+}
+void platformSleep(uint32_t ms) { Game().milliseconds += ms; }
 }

@@ -48,4 +48,22 @@ void AllowAnyNative();
 
 std::vector<std::string> MessageBoxes();
 
+// The keyboard: the key state GetKeyboardState gives (bit 7 of a key down) and ToUnicodeEx,
+// answered by the translation a test sets (none: no key gives a character).
+inline constexpr uintptr_t kLayout = 0x04090409;
+using KeyTranslation = std::function<int(uint32_t key, const uint8_t* keyState, char16_t* buffer, int size)>;
+void SetKeyboardStateReadable(bool readable);
+void SetKeyDown(uint32_t key, bool down);
+void OnTranslate(KeyTranslation translation);
+
+// The game's main module: the test's own bytes; protection changes inside it succeed.
+struct Module {
+    uint8_t* base = nullptr;
+    uint32_t size = 0;
+};
+void SetMainModule(uint8_t* base, uint32_t size);
+// The protection the module has now, and every protection it was given, in order.
+uint32_t Protection();
+std::vector<uint32_t> Protections();
+
 }  // namespace fake_game

@@ -67,12 +67,12 @@ TEST_F(KeyTable, KeysFrom255OnAreNeverRecorded) {
 namespace {
 
 TEST(KeyboardQueueCapacity, APassThatFallsBehindLosesTheOldestMessages) {
-    KeyboardQueue queue;
-    for (uint32_t key = 0; key < KeyboardQueue::kCapacity + 44; ++key) queue.Push({.key = key});
+    KeyboardQueue<> queue;
+    for (uint32_t key = 0; key < KeyboardQueue<>::kCapacity + 44; ++key) queue.Push({.key = key});
     const std::vector<KeyboardMessage> taken = queue.TakeAll();
-    ASSERT_EQ(taken.size(), KeyboardQueue::kCapacity);
+    ASSERT_EQ(taken.size(), KeyboardQueue<>::kCapacity);
     EXPECT_EQ(taken.front().key, 44u);
-    EXPECT_EQ(taken.back().key, KeyboardQueue::kCapacity + 43);
+    EXPECT_EQ(taken.back().key, KeyboardQueue<>::kCapacity + 43);
     EXPECT_TRUE(queue.TakeAll().empty());
 }
 
