@@ -37,6 +37,8 @@ State& Game() {
 
 void Reset() { Game() = State{}; }
 
+void ClearCalls() { Game().calls.clear(); }
+
 void OnNative(uint64_t hash, NativeHandler handler) { Game().handlers[hash] = std::move(handler); }
 
 void ReturnInt(uint64_t hash, int32_t value) {
@@ -66,6 +68,33 @@ void SetWallClockSeconds(int64_t seconds) { Game().wallClockSeconds = seconds; }
 std::vector<std::string> MessageBoxes() { return Game().messageBoxes; }
 
 void AllowAnyNative() { Game().anyNative = true; }
+
+float FloatArgument(const NativeCall& call, size_t n) {
+    const auto bits = static_cast<uint32_t>(n < call.arguments.size() ? call.arguments[n] : 0);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::vector<DrawnText> DrawnTexts() {
+    std::vector<DrawnText> drawn;
+    DrawnText next;
+    for (const NativeCall& call : Game().calls) {
+        if (call.hash == 0x07C837F9A01C34C9) next.scale = FloatArgument(call, 0);
+        if (call.hash == 0xBE6B23FFA53FB442) {
+            next.colour = 0;
+            for (size_t n = 0; n < 4; ++n) next.colour |= static_cast<uint32_t>(call.arguments[n] & 0xFF) << (8 * n);
+        }
+        if (call.hash == 0x5F68520888E69014 && call.texts.count(0)) next.text = call.texts.at(0);
+        if (call.hash == 0xCD015E5BB0D96A57) {
+            next.x = FloatArgument(call, 0);
+            next.y = FloatArgument(call, 1);
+            drawn.push_back(next);
+            next = DrawnText{};
+        }
+    }
+    return drawn;
+}
 
 void SetKeyboardStateReadable(bool readable) { Game().keyboardStateReadable = readable; }
 void SetKeyDown(uint32_t key, bool down) { Game().keyState[key & 0xFF] = down ? 0x80 : 0; }

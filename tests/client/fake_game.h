@@ -29,6 +29,8 @@ struct ProcessExit {
 };
 
 void Reset();
+// Forgets the recorded calls, keeping everything the test set.
+void ClearCalls();
 void OnNative(uint64_t hash, NativeHandler handler);
 // A native that returns this 32-bit value whatever its arguments.
 void ReturnInt(uint64_t hash, int32_t value);
@@ -47,6 +49,18 @@ void SetWallClockSeconds(int64_t seconds);
 void AllowAnyNative();
 
 std::vector<std::string> MessageBoxes();
+
+// The texts drawn since the last Reset, from the drawing natives in their order: the text of
+// each display call with the scale and colour set before it.
+struct DrawnText {
+    float x = 0;
+    float y = 0;
+    std::string text;
+    float scale = 0;
+    uint32_t colour = 0;  // red in the lowest byte
+};
+std::vector<DrawnText> DrawnTexts();
+float FloatArgument(const NativeCall& call, size_t n);
 
 // The keyboard: the key state GetKeyboardState gives (bit 7 of a key down) and ToUnicodeEx,
 // answered by the translation a test sets (none: no key gives a character).
