@@ -5,14 +5,16 @@
 namespace gamehost {
 
 namespace {
-// The chat box writes its lines at the left edge; its input line starts with "> ".
+// The chat box writes its lines at the left edge from the top down; its input line lies
+// below them, under the last of its 18 rows.
 constexpr float CHAT_LEFT_EDGE = 0.01f;
+constexpr float CHAT_INPUT_ROW = 0.45f;
 }  // namespace
 
 std::vector<std::string> ChatLineWatcher::chatLinesOf(const std::vector<ScreenText>& drawn) {
     std::vector<std::string> lines;
     for (const ScreenText& text : drawn)
-        if (text.x < CHAT_LEFT_EDGE && text.text.rfind("> ", 0) != 0) lines.push_back(text.text);
+        if (text.x < CHAT_LEFT_EDGE && text.y < CHAT_INPUT_ROW) lines.push_back(text.text);
     return lines;
 }
 

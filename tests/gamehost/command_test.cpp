@@ -74,15 +74,14 @@ TEST(ChatLines, OnlyLinesThatScrolledInAreNew) {
     EXPECT_EQ(watcher.newLines({}), Lines{});
 }
 
-TEST(ChatLines, TheChatBoxDrawsAtTheLeftEdgeAndItsInputLineIsLeftOut) {
-    std::vector<gamehost::ScreenText> drawn(3);
-    drawn[0].x = 0.004f;
-    drawn[0].text = "~c~hello";
-    drawn[1].x = 0.402f;
-    drawn[1].text = "banner";
-    drawn[2].x = 0.004f;
-    drawn[2].text = "> typing_";
-    EXPECT_EQ(gamehost::ChatLineWatcher::chatLinesOf(drawn), std::vector<std::string>{"~c~hello"});
+TEST(ChatLines, TheChatBoxDrawsAtTheLeftEdgeAndItsInputLineBelowIsLeftOut) {
+    std::vector<gamehost::ScreenText> drawn(4);
+    drawn[0] = {0.004f, 0.004f, "~c~hello"};
+    drawn[1] = {0.402f, 0.002f, "banner"};
+    drawn[2] = {0.004f, 0.024f, "> a line that looks like input"};
+    drawn[3] = {0.004f, 0.459f, "> typing_"};
+    EXPECT_EQ(gamehost::ChatLineWatcher::chatLinesOf(drawn),
+              (std::vector<std::string>{"~c~hello", "> a line that looks like input"}));
 }
 
 TEST(Command, HelpListsTheOptions) {
