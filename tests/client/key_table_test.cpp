@@ -37,6 +37,18 @@ TEST_F(KeyTable, AReleaseStaysVisibleFor100MsUnlessTakenWithClear) {
     EXPECT_FALSE(IsKeyJustReleased('C', true));
 }
 
+TEST_F(KeyTable, TheWindowSurvivesTheTickCounterWrapping) {
+    fake_game::AdvanceMs((uint64_t{1} << 32) - 1000 - 30);  // 30 ms before the wrap
+    Release('W');
+    ApplyQueuedKeyMessages();
+    fake_game::AdvanceMs(10);
+    EXPECT_TRUE(IsKeyJustReleased('W', false)) << "10 ms old, its window ending past the wrap";
+    fake_game::AdvanceMs(50);
+    EXPECT_TRUE(IsKeyJustReleased('W', false)) << "60 ms old across the wrap";
+    fake_game::AdvanceMs(40);
+    EXPECT_FALSE(IsKeyJustReleased('W', false)) << "100 ms old";
+}
+
 TEST_F(KeyTable, APressAfterTheReleaseHidesIt) {
     Release('D');
     Press('D');
