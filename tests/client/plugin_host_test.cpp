@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kF8 = 0x77;
 constexpr uint32_t kF9 = 0x78;
+constexpr uint32_t kT = 0x54;
+constexpr uint32_t kEnter = 0x0D;
 constexpr uint64_t kConnectingText = 0x6C188BE134E074AA;
 
 class TempFolder {
@@ -161,7 +163,7 @@ TEST_F(PluginInHost, FailingModuleInformationIsAFatalErrorInTheLog) {
 // A server that accepts connections and never answers them.
 class SilentServer {
 public:
-    SilentServer() : port_(test_support::FindFreeUdpPort()) {
+    explicit SilentServer(uint16_t port = test_support::FindFreeUdpPort()) : port_(port) {
         net::SocketDescriptor descriptor;
         descriptor.port = port_;
         std::strcpy(descriptor.hostAddress, "127.0.0.1");
@@ -183,6 +185,12 @@ public:
                 request.Read(in);
                 joinRequests.push_back(request);
             }
+            if (id == ID_CHAT_MESSAGE) {
+                BitStream in = PayloadReader(packet->data, packet->length);
+                ChatMessage chat;
+                chat.Read(in);
+                chats.push_back(chat.text);
+            }
             peer_.DeallocatePacket(packet);
         }
     }
@@ -190,6 +198,7 @@ public:
     int connections = 0;
     int disconnections = 0;
     std::vector<JoinRequest> joinRequests;
+    std::vector<std::string> chats;
 
 private:
     uint16_t port_;
@@ -300,6 +309,147 @@ TEST_F(PluginInHost, F8WithoutAServerGivesUpAfterItsAttemptsAndThenWorksAgain) {
         15s));
     EXPECT_GT(std::chrono::steady_clock::now() - started, 4s);
     EXPECT_TRUE(Notifications().empty());
+}
+
+// A plug-in connected to a silent server: its chat reaches the server, which never joins it.
+class PluginChat : public PluginInHost {
+protected:
+    void SetUp() override {
+        PluginInHost::SetUp();
+        ASSERT_TRUE(server_.Started());
+        folder_.Write("Drovak.ini", ClientIni(server_.Port()));
+        ASSERT_TRUE(Load());
+        host_->runFrame();
+    }
+
+    void ConnectWithF8() {
+        Release(kF8);
+        ASSERT_TRUE(RunUntil([&] {
+            server_.Drain();
+            return !server_.joinRequests.empty();
+        }));
+    }
+
+    // T, the text typed on the host's keyboard, Enter.
+    void Say(const std::string& text) {
+        Release(kT);
+        host_->typeText(text);
+        Release(kEnter);
+    }
+
+    bool ServerHeard(size_t count) {
+        return RunUntil([&] {
+            server_.Drain();
+            return server_.chats.size() >= count;
+        });
+    }
+
+    SilentServer server_;
+};
+
+TEST_F(PluginChat, EnterSendsTheTypedTextAsChatAndTextsThatAreNoClientCommandToo) {
+    ConnectWithF8();
+    testing::internal::CaptureStdout();
+    Say("Hello, world 100%s");
+    Say("/x arg");
+    Say("/Quit");
+    Say("/connect 127.0.0.1 1");  // no command of the client's while connected
+    ASSERT_TRUE(ServerHeard(4));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server_.chats, (std::vector<std::string>{"Hello, world 100%s", "/x arg", "/Quit", "/connect 127.0.0.1 1"}));
+    EXPECT_NE(output.find("Hello, world 100%s/x arg/Quit"), std::string::npos) << output;
+    EXPECT_EQ(ConnectAttemptsShown(), 1u);
+
+    // An empty input only closes; a text typed with a first key-down alone is nothing.
+    Release(kT);
+    Release(kEnter);
+    Release(kT);
+    host_->keyDown('Z');
+    host_->runFrame();
+    Release(kEnter);
+    EXPECT_FALSE(RunUntil(
+        [&] {
+            server_.Drain();
+            return server_.chats.size() > 4;
+        },
+        300ms));
+}
+
+TEST_F(PluginChat, QuitEndsTheProcessWithoutSendingTheText) {
+    ConnectWithF8();
+    Say("/quit");
+    host_->runFrames(3);  // past the short wait before the end
+    EXPECT_TRUE(host_->ended());
+    EXPECT_EQ(host_->exitCode(), 0u);
+    std::this_thread::sleep_for(200ms);
+    server_.Drain();
+    EXPECT_TRUE(server_.chats.empty());
+    EXPECT_EQ(server_.disconnections, 1) << "the peer said goodbye";
+}
+
+TEST_F(PluginChat, ConnectNeedsAnAddressAndTakesThePortGiven) {
+    Say("/connect");
+    Say("/connect  127.0.0.1");  // the first argument is empty
+    host_->runFrames(5);
+    EXPECT_EQ(ConnectAttemptsShown(), 0u);
+    Say("/disconnect");
+    EXPECT_EQ(Notifications(), std::vector<std::string>{"Could not disconnect: ~r~Not connected"});
+
+    Say("/connect 127.0.0.1 " + std::to_string(server_.Port()));
+    EXPECT_EQ(ConnectAttemptsShown(), 1u);
+    ASSERT_TRUE(RunUntil([&] {
+        server_.Drain();
+        return !server_.joinRequests.empty();
+    }));
+    Say("/disconnect");
+    EXPECT_EQ(Notifications().back(), "Could not disconnect: ~r~Not connected") << "connected but not joined";
+    server_.Drain();
+    EXPECT_EQ(server_.disconnections, 0);
+}
+
+TEST_F(PluginChat, ConnectWithoutAPortUses2322) {
+    SilentServer onDefaultPort(2322);
+    if (!onDefaultPort.Started()) GTEST_SKIP() << "port 2322 is taken on this machine";
+    Say("/connect 127.0.0.1  ");  // the second argument is empty
+    ASSERT_TRUE(RunUntil([&] {
+        onDefaultPort.Drain();
+        return onDefaultPort.connections == 1;
+    }));
+}
+
+TEST_F(PluginChat, ADeadKeyCombinesWithTheNextLetterIntoOneCharacterOfTheText) {
+    ConnectWithF8();
+    host_->keyboardLayout = gamehost::KeyboardLayout::UsInternational;
+    Release(kT);
+    for (uint32_t key : {0xDEu, uint32_t{'E'}, 0xDEu, uint32_t{'Q'}}) host_->pressKey(key);
+    Release(kEnter);
+    ASSERT_TRUE(ServerHeard(1));
+    EXPECT_EQ(server_.chats[0], "\xC3\xA9'q");
+}
+
+TEST_F(PluginChat, AKeyReleaseCountsForTheFirst100MsOfTheTickCount) {
+    host_->pressKey(kF8);
+    host_->clock().advance(100);
+    host_->runFrame();
+    EXPECT_EQ(ConnectAttemptsShown(), 0u) << "100 ms old at the pass";
+    host_->pressKey(kF8);
+    host_->clock().advance(99);
+    host_->runFrame();
+    EXPECT_EQ(ConnectAttemptsShown(), 1u);
+}
+
+TEST_F(PluginInHost, TheKeyWindowHoldsAcrossTheTickCountersWrap) {
+    gamehost::HostOptions options;
+    options.workingDirectory = folder_.Path().string();
+    options.tickStartMs = (uint64_t{1} << 32) - 40;
+    host_.reset();
+    host_ = std::make_unique<gamehost::GameHost>(options);
+    ASSERT_TRUE(Load());
+    host_->runFrame();
+    host_->pressKey(kF8);
+    host_->clock().advance(60);
+    host_->runFrame();
+    EXPECT_EQ(ConnectAttemptsShown(), 1u);
 }
 
 }  // namespace

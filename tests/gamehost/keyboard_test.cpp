@@ -81,10 +81,10 @@ TEST_F(KeyboardTest, TheKeyStateHasBitSevenOfEveryHeldKeyAndCanBeMadeToFail) {
     host().keyDown('Q');
     uint8_t state[256];
     ASSERT_TRUE(platformGetKeyboardState(state));
-    EXPECT_EQ(state['Q'], 0x80);
+    EXPECT_EQ(state[0x51], 0x80);
     EXPECT_EQ(state[gamehost::KEY_SHIFT], 0x80) << "the generic code of a held left Shift";
     EXPECT_EQ(state[gamehost::KEY_RIGHT_SHIFT], 0);
-    EXPECT_EQ(state['W'], 0);
+    EXPECT_EQ(state[0x57], 0);
     host().keyboardStateFails = true;
     EXPECT_FALSE(platformGetKeyboardState(state));
 }
