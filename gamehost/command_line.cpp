@@ -63,13 +63,17 @@ const char* usageText() {
            "A native call that the plug-in has no business making (an unknown hash, another number of\n"
            "arguments than the native takes, a number where an address belongs) is printed as a warning\n"
            "on standard error, once for each kind, and the run goes on.\n"
+           "Each line of the chat box is printed once, as \"[chat] \" and the line as the plug-in drew\n"
+           "it, with the game's colour codes (~r~, ~w~, ~c~ ...) kept; lines shown again when the\n"
+           "player pages back are not printed again.\n"
            "\n"
            "  --plugin PATH   the plug-in to load (default: Drovak.so beside gamehost)\n"
            "  --seconds S     how long to run, in seconds (default 10)\n"
            "  --press KEY@S   press KEY at S seconds: down, then up 50 ms later\n"
            "  --down KEY@S    KEY down at S seconds\n"
            "  --up KEY@S      KEY up at S seconds\n"
-           "  --type TEXT@S   type TEXT at S seconds on a US keyboard\n"
+           "  --type TEXT@S   type TEXT from S seconds on, a character every 20 ms on a US keyboard;\n"
+           "                  the chat opens with T and sends with ENTER\n"
            "  --simulated     run on a simulated clock, as fast as possible\n"
            "  --step MS       milliseconds a simulated frame takes (default 16)\n"
            "  --fps N         frames a second in real time (default 60)\n"
@@ -80,7 +84,7 @@ const char* usageText() {
            "\n"
            "Keys: A-Z, 0-9, F1-F12, ENTER, ESCAPE, SPACE, BACKSPACE, DELETE, TAB, SHIFT, LEFT, RIGHT,\n"
            "UP, DOWN, PAGEUP, PAGEDOWN, HOME, END, or a virtual-key code such as 0x77.\n"
-           "Example: gamehost --seconds 20 --press F8@1 --press F9@15\n";
+           "Example: gamehost --seconds 20 --press F8@1 --press T@5 --type hello@5.5 --press ENTER@7 --press F9@15\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {

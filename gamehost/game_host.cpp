@@ -240,14 +240,16 @@ void GameHost::pressKey(uint32_t key, int framesHeld) {
     keyUp(key);
 }
 
+void GameHost::typeCharacter(char character) {
+    auto key = keyForCharacter(character);
+    if (!key) return;
+    if (key->second) keyDown(KEY_SHIFT);
+    pressKey(key->first);
+    if (key->second) keyUp(KEY_SHIFT);
+}
+
 void GameHost::typeText(const std::string& text) {
-    for (char character : text) {
-        auto key = keyForCharacter(character);
-        if (!key) continue;
-        if (key->second) keyDown(KEY_SHIFT);
-        pressKey(key->first);
-        if (key->second) keyUp(KEY_SHIFT);
-    }
+    for (char character : text) typeCharacter(character);
 }
 
 void GameHost::scheduleKeyDown(uint64_t atMs, uint32_t key) {
@@ -259,7 +261,10 @@ void GameHost::scheduleKeyUp(uint64_t atMs, uint32_t key) {
 }
 
 void GameHost::scheduleText(uint64_t atMs, const std::string& text) {
-    timedInputs_.emplace(atMs, [this, text] { typeText(text); });
+    for (char character : text) {
+        timedInputs_.emplace(atMs, [this, character] { typeCharacter(character); });
+        atMs += TYPING_INTERVAL_MS;
+    }
 }
 
 std::vector<RecordedCall> GameHost::callsTo(uint64_t hash) const {

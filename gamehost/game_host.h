@@ -110,12 +110,15 @@ public:
     bool keyHeld(uint32_t key) const;
     // Down and up with as many frames between them (0: none).
     void pressKey(uint32_t key, int framesHeld = 0);
-    // Types a text as the key presses (with shift) of a US keyboard; characters no key types are skipped.
+    // Types a text at once as the key presses (with shift) of a US keyboard; characters no key
+    // types are skipped.
     void typeText(const std::string& text);
-    // Timed inputs, applied at the start of the first frame at or after the clock time.
+    // Timed inputs, applied at the start of the first frame at or after the clock time. A
+    // scheduled text is typed as a person types, one character every TYPING_INTERVAL_MS.
     void scheduleKeyDown(uint64_t atMs, uint32_t key);
     void scheduleKeyUp(uint64_t atMs, uint32_t key);
     void scheduleText(uint64_t atMs, const std::string& text);
+    static constexpr uint64_t TYPING_INTERVAL_MS = 20;
     size_t keyboardHandlerCount() const { return keyboardHandlers_.size(); }
     // What GetKeyboardLayout answers, and so the layout ToUnicodeEx translates under.
     KeyboardLayout keyboardLayout = KeyboardLayout::Us;
@@ -145,6 +148,7 @@ private:
     void stopScript();
     void runScriptPass();
     void deliverDueInputs();
+    void typeCharacter(char character);
     void applyDueModuleWrites();
     template <typename Call>
     void runGuarded(Call call);

@@ -74,6 +74,25 @@ TEST(ChatLines, OnlyLinesThatScrolledInAreNew) {
     EXPECT_EQ(watcher.newLines({}), Lines{});
 }
 
+TEST(ChatLines, PagingBackAndShowingTheBoxAgainPrintNothingAgainButAClearedBoxDoes) {
+    gamehost::ChatLineWatcher watcher;
+    using Lines = std::vector<std::string>;
+    Lines all;
+    for (int n = 0; n < 30; ++n) all.push_back("line " + std::to_string(n));
+    auto window = [&](size_t first, size_t count) {
+        return Lines(all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(first + count));
+    };
+    EXPECT_EQ(watcher.newLines(window(0, 18)), window(0, 18));
+    EXPECT_EQ(watcher.newLines(window(2, 18)), window(18, 2));
+    EXPECT_EQ(watcher.newLines(window(12, 18)), window(20, 10));
+    EXPECT_EQ(watcher.newLines(window(0, 18)), Lines{}) << "paged back";
+    EXPECT_EQ(watcher.newLines(window(12, 18)), Lines{}) << "and forth";
+    EXPECT_EQ(watcher.newLines({}), Lines{}) << "hidden";
+    all.push_back("while hidden");
+    EXPECT_EQ(watcher.newLines(window(13, 18)), Lines{"while hidden"}) << "shown again";
+    EXPECT_EQ(watcher.newLines({"line 29"}), Lines{"line 29"}) << "cleared, then a line drawn before";
+}
+
 TEST(ChatLines, TheChatBoxDrawsAtTheLeftEdgeAndItsInputLineBelowIsLeftOut) {
     std::vector<gamehost::ScreenText> drawn(4);
     drawn[0] = {0.004f, 0.004f, "~c~hello"};

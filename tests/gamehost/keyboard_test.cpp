@@ -150,6 +150,20 @@ TEST_F(KeyboardTest, TypedTextPressesShiftForCapitalsAndSymbols) {
     EXPECT_EQ(received, expected);
 }
 
+TEST_F(KeyboardTest, AScheduledTextIsTypedACharacterEvery20Ms) {
+    host().scheduleText(100, "ab");
+    std::vector<uint64_t> typedAt;  // the clock at the frame each key went down
+    while (host().clock().milliseconds() < 300) {
+        const uint64_t now = host().clock().milliseconds();
+        const size_t before = received.size();
+        host().runFrame();
+        for (size_t n = before; n < received.size(); ++n)
+            if (!received[n].isUpNow) typedAt.push_back(now);
+    }
+    EXPECT_EQ(typedAt, (std::vector<uint64_t>{112, 128})) << "frames every 16 ms: the first at or after 100 and 120";
+    EXPECT_EQ(received.size(), 4u);
+}
+
 TEST_F(KeyboardTest, UnregisteredHandlerHearsNothingMore) {
     host().keyDown('A');
     keyboardHandlerUnregister(recordMessage);
