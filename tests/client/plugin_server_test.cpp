@@ -11,7 +11,9 @@
 
 #include "game_host.h"
 #include "protocol.h"
+#include "rpc_catalogue.h"
 #include "scripted_client.h"
+#include "child_process.h"
 #include "server_process.h"
 
 namespace {
@@ -22,9 +24,13 @@ using namespace std::chrono_literals;
 constexpr uint32_t kF8 = 0x77;
 constexpr uint32_t kF9 = 0x78;
 
+constexpr uint32_t kT = 0x54;
+constexpr uint32_t kEnter = 0x0D;
+
 constexpr char kGamemode[] =
     "function OnPlayerConnect(playerid) print('connected ' .. playerid) end\n"
-    "function OnPlayerDisconnect(playerid, reason) print('left ' .. playerid) end\n";
+    "function OnPlayerDisconnect(playerid, reason) print('left ' .. playerid) end\n"
+    "function OnPlayerMessage(playerid, text) print('message ' .. playerid .. ' ' .. text) return 0 end\n";
 
 class PluginAgainstServer : public ::testing::Test {
 protected:
@@ -113,6 +119,47 @@ TEST_F(PluginAgainstServer, JoinsSendsItsStateEveryFrameAndLeavesWithF9) {
     const std::string left = "left " + std::to_string(pluginId) + "\n";
     ASSERT_TRUE(RunUntil([&] { return server_.Output().find(left) != std::string::npos; })) << server_.Output();
     EXPECT_TRUE(RunUntil([&] { return watcher_.FindPacket(ID_PLAYER_LEFT) >= 0; }));
+}
+
+TEST_F(PluginAgainstServer, ChatTypedInTheGameReachesTheGamemodeWhichLetsTheServerSayItToEveryone) {
+    ASSERT_TRUE(watcher_.Connect(port_));
+    const int32_t watcherId = watcher_.JoinAndConnect("Watcher");
+    ASSERT_GE(watcherId, 0);
+    ASSERT_TRUE(host_->loadPlugin(DROVAK_PLUGIN_PATH)) << host_->loadError();
+    host_->runFrame();
+    host_->pressKey(kF8);
+    const int32_t pluginId = watcherId == 0 ? 1 : 0;
+    ASSERT_TRUE(RunUntil([&] { return server_.Output().find("connected " + std::to_string(pluginId) + "\n") !=
+                                      std::string::npos; }))
+        << server_.Output();
+
+    host_->pressKey(kT);
+    host_->runFrame();
+    host_->typeText("Hello there, 100%");
+    host_->pressKey(kEnter);
+    const std::string heard = "message " + std::to_string(pluginId) + " Hello there, 100%\n";
+    ASSERT_TRUE(RunUntil([&] { return server_.Output().find(heard) != std::string::npos; })) << server_.Output();
+    const int call = watcher_.WaitForCall("SendMessageToPlayer");
+    ASSERT_GE(call, 0);
+    rpc::SendMessageToPlayer line;
+    ASSERT_TRUE(watcher_.Calls()[static_cast<size_t>(call)].As(line));
+    EXPECT_EQ(line.text, "~b~Plugin:~w~ Hello there, 100%");
+}
+
+// The road a person takes: the gamehost command joins with F8 and types a chat line.
+TEST_F(PluginAgainstServer, TheCommandsTypedChatLineReachesTheGamemode) {
+    test_support::ChildProcess gamehost(DROVAK_GAMEHOST_PATH, gameFolder_,
+                                        {"--seconds", "11", "--press", "F8@0.5", "--press", "T@6", "--type",
+                                         "hello from the command@6.5", "--press", "ENTER@8.5"});
+    ASSERT_TRUE(gamehost.Start(60s, test_support::StandardInput::Empty));
+    EXPECT_TRUE(server_.WaitForOutput("message 0 hello from the command\n", 30s)) << server_.Output();
+    EXPECT_EQ(gamehost.WaitForExit(30s), 0) << gamehost.Output();
+    const std::string output = gamehost.Output();
+    EXPECT_NE(output.find("[chat] ~c~Connection: Successfully connected to the server.\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("hello from the command"), std::string::npos) << "the console echo\n" << output;
+    const std::string welcome = "[chat] ~c~Welcome to Drovak";
+    EXPECT_NE(output.find(welcome), std::string::npos) << output;
+    EXPECT_EQ(output.find(welcome, output.find(welcome) + 1), std::string::npos) << "printed once\n" << output;
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ void ClosePipe(const int (&ends)[2]) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::filesystem::path binary, std::filesystem::path folder)
-    : binary_(std::move(binary)), folder_(std::move(folder)) {}
+ChildProcess::ChildProcess(std::filesystem::path binary, std::filesystem::path folder,
+                           std::vector<std::string> arguments)
+    : binary_(std::move(binary)), folder_(std::move(folder)), arguments_(std::move(arguments)) {}
 
 ChildProcess::~ChildProcess() {
     Kill();
@@ -51,7 +52,9 @@ bool ChildProcess::Start(std::chrono::seconds lifetime, StandardInput input) {
     }
     const std::string binary = binary_.string();
     const std::string folder = folder_.string();
-    char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& argument : arguments_) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t parent = getpid();
     const unsigned seconds = static_cast<unsigned>(lifetime.count());
 
@@ -71,7 +74,7 @@ bool ChildProcess::Start(std::chrono::seconds lifetime, StandardInput input) {
         dup2(outputPipe[1], STDOUT_FILENO);
         dup2(outputPipe[1], STDERR_FILENO);
         alarm(seconds);  // survives exec: the child cannot outlive its lifetime
-        execv(binary.c_str(), argv);
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     if (withInput) close(inputPipe[0]);

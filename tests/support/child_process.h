@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace test_support {
 
@@ -19,7 +20,7 @@ enum class StandardInput { Empty, Pipe };
 
 class ChildProcess {
 public:
-    ChildProcess(std::filesystem::path binary, std::filesystem::path folder);
+    ChildProcess(std::filesystem::path binary, std::filesystem::path folder, std::vector<std::string> arguments = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -47,6 +48,7 @@ private:
 
     std::filesystem::path binary_;
     std::filesystem::path folder_;
+    std::vector<std::string> arguments_;
     int pid_ = -1;
     int inputFd_ = -1;
     std::optional<int> exitCode_;
