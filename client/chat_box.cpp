@@ -68,21 +68,19 @@ bool CodeAt(const std::string& text, size_t at) { return IsTilde(text, at) && Is
 
 bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// Whether cutting before position cut splits a colour code or a character of several bytes.
+bool SplitsCode(const std::string& text, size_t cut) { return CodeAt(text, cut - 1) || (cut >= 2 && CodeAt(text, cut - 2)); }
+bool SplitsCharacter(const std::string& text, size_t cut) { return IsUtf8Continuation(text[cut]); }
+
+// Never at position 0, which would leave the first line empty.
 size_t WrapPoint(const std::string& text) {
     for (size_t at = kLastSpaceAt; at > 0; --at) {
-        // A space between two tildes is itself the middle of a code.
-        if (text[at] == ' ' && !CodeAt(text, at - 1)) return at;
+        if (text[at] == ' ' && !SplitsCode(text, at)) return at;
     }
-    size_t cut = kForcedCut;
-    for (size_t code = cut - 2; code < cut; ++code) {
-        if (CodeAt(text, code)) {
-            cut = code;
-            break;
-        }
+    for (size_t cut = kForcedCut; cut > 0; --cut) {
+        if (!SplitsCode(text, cut) && !SplitsCharacter(text, cut)) return cut;
     }
-    // Nor inside a character of several bytes (at most three continuation bytes).
-    for (int step = 0; step < 3 && IsUtf8Continuation(text[cut]); ++step) --cut;
-    return cut;
+    return kForcedCut;
 }
 
 std::string CarriedCode(const std::string& head) {

@@ -242,6 +242,9 @@ int main(int argc, char** argv) {
         std::string seed = std::string(pattern) + "\x0A\x01\x02\x03";
         Seed("ban_pattern", std::to_string(written), seed);
     }
+    // Lines as the server says them: a player's chat, and a text long enough to be cut.
+    Seed("chat_lines", "player", std::string("~b~Alice:~w~ hello everyone"));
+    Seed("chat_lines", "long", "~b~Alice:~w~ " + std::string(60, 'x') + " ~r~" + std::string(40, 'y') + "\xC3\xA9");
     std::printf("%d seed inputs written to %s\n", written, root.string().c_str());
     return 0;
 }
