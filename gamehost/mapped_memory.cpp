@@ -22,15 +22,17 @@ struct Region {
     bool writable;
 };
 
-// The process's mappings, read again from /proc/self/maps when an address falls outside them:
-// memory mapped since the last reading is found on the second look.
+// The process's mappings, read again from /proc/self/maps when an address falls outside them
+// or in a region that did not allow the access: memory mapped since the last reading is found
+// on the second look, and so is memory made accessible since (a thread's malloc arena grows by
+// opening more of a region it reserved without access).
 class MemoryMap {
 public:
     // Whether the address lies in a region that allows the access; `found` gets that region.
     bool contains(uint64_t address, bool needWritable, Region& found) {
         std::lock_guard<std::mutex> lock(mutex_);
         const Region* region = find(address);
-        if (!region) {
+        if (!region || !allows(*region, needWritable)) {
             reload();
             region = find(address);
         }
