@@ -347,6 +347,16 @@ protected:
     SilentServer server_;
 };
 
+TEST_F(PluginChat, TypingTakesTheControlsAwayUntilTheInputCloses) {
+    Release(kT);
+    EXPECT_FALSE(host_->world().playerControl);
+    host_->typeText("x");
+    host_->runFrame();
+    EXPECT_FALSE(host_->world().playerControl);
+    Release(kEnter);
+    EXPECT_TRUE(host_->world().playerControl);
+}
+
 TEST_F(PluginChat, EnterSendsTheTypedTextAsChatAndTextsThatAreNoClientCommandToo) {
     ConnectWithF8();
     testing::internal::CaptureStdout();

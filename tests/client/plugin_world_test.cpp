@@ -213,6 +213,8 @@ TEST_F(PluginWorld, TheSetUpStopsTheGamesScriptsLoadsTheMapRegistersTheDoorsAndW
     EXPECT_FLOAT_EQ(doors[0].floatArg(5), 1.0f);
     EXPECT_EQ(static_cast<uint32_t>(doors[224].intArg(0)), 0x9C748513u);
     EXPECT_EQ(host_->callsTo(kDoorKey).size(), 81u);
+    EXPECT_EQ(world.doors.size(), 221u) << "four pairs of rows share their key";
+    EXPECT_FLOAT_EQ(world.doors.at(0x636D4AE0).x, -1051.402f);
 
     EXPECT_EQ(ChatLines(),
               (std::vector<std::string>{" ", " ",
