@@ -1,8 +1,8 @@
 #include "local_player.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "platform.h"
+#include <limits>
 
 int32_t CurrentVehicleHandle = 0;
 
@@ -12,6 +12,11 @@ constexpr float kAimDistance = 10.0f;
 
 float Radians(float degrees) { return degrees * kPi / 180.0f; }
 }  // namespace
+
+int32_t GameHealth(int32_t health) {
+    constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{health} + 100, 0, kLargest));
+}
 
 LocalPlayer::LocalPlayer(const TableBounds& bounds)
     : pedHandle(CallNativeInt(0xD80958FC74E988A6)), bounds_(bounds) {}
@@ -70,18 +75,20 @@ void LocalPlayer::PutInVehicle(int32_t vehicleId, int32_t seat) const {
 void LocalPlayer::SetModel(uint32_t modelHash) {
     const int32_t health = CallNativeInt(0xEEF059FAD016D209, pedHandle);
     const int32_t armour = CallNativeInt(0x9483AF821605B1D8, pedHandle);
-    if (!CallNativeBool(0x35B9E0803292B641, modelHash) || !CallNativeBool(0xC0296A2EDF545E92, modelHash)) return;
-    CallNative(0x963D27A58DF860AC, modelHash);
-    const uint64_t deadline = platformGetMilliseconds() + kModelLoadTimeoutMs;
-    while (!CallNativeBool(0x98A4EB5D89A0C952, modelHash)) {
-        if (platformGetMilliseconds() >= deadline) return;
-        scriptWait(0);
-    }
+    if (!IsModelKnown(modelHash) || !LoadModel(modelHash)) return;
     CallNative(0x00A1CADD00108836, 0, modelHash);
     CallNative(0xE532F5D78798DAAB, modelHash);
     pedHandle = CallNativeInt(0x43A66C31C68491C0, 0);
-    CallNative(0x6B76DC1F3AE6E6A3, pedHandle, health + 100);
+    SetHealth(health);
     CallNative(0xCEA04D83135264CC, pedHandle, armour);
+}
+
+void LocalPlayer::SetHealth(int32_t health) const { CallNative(0x6B76DC1F3AE6E6A3, pedHandle, GameHealth(health)); }
+
+void LocalPlayer::SetInvincible(bool on) {
+    CallNative(0x239528EACDC3E7DE, pedHandle, on);
+    CallNative(0x3882114BDE571AD4, pedHandle, on);
+    invincible = on;
 }
 
 int32_t CaptureLocalVehicle(const LocalPlayer& player) {

@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "entity_tables.h"
+#include "model_loading.h"
 #include "natives.h"
 
-// A model that has not loaded after this long is given up like an unknown one.
-inline constexpr uint64_t kModelLoadTimeoutMs = 5000;
+// The game's health of a ped for a health the server gives: 100 above it, never below 0 and
+// never past the largest 32-bit value.
+int32_t GameHealth(int32_t health);
 
 class LocalPlayer {
 public:
@@ -29,6 +31,9 @@ public:
     void PutInVehicle(int32_t vehicleId, int32_t seat) const;
     // Gives control back to the game while the model loads; keeps health and armour.
     void SetModel(uint32_t modelHash);
+    // The ped's health becomes GameHealth(health).
+    void SetHealth(int32_t health) const;
+    void SetInvincible(bool on);
 
     int32_t pedHandle = 0;
     bool setUpDone = false;

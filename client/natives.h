@@ -78,8 +78,14 @@ GameVector CallNativeVector(uint64_t hash, Arguments... arguments) {
 int32_t InvokeNativeIII(uint64_t hash, int32_t a, int32_t b, int32_t c);
 
 // Fixed single-native functions.
+bool EntityExists(int32_t entity);
+// Blips and pickups are no entities: each kind has its own existence test.
+bool BlipExists(int32_t blip);
+bool PickupExists(int32_t pickup);
 void SetEntityFrozen(int32_t entity, bool frozen);
 // The world point at an offset from an entity; the offset 0, 0, -1 gives the point 1.0 below it.
 GameVector GetEntityOffsetPosition(int32_t entity, float x, float y, float z);
+// The game's hash of a model name.
+uint32_t HashModelName(const char* name);
 bool IsGameControlPressed(int32_t group, int32_t control);
 void RemovePedWeapons(int32_t ped, int32_t flag);
