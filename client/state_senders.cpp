@@ -63,8 +63,10 @@ void SendPlayerSync(ClientNetwork& network, LocalPlayer& player) {
     sync.velocityX = CallNativeVector(0x4805D2B1D8CF94A9, ped).x;
     sync.velocityY = CallNativeVector(0x4805D2B1D8CF94A9, ped).y;
     sync.velocityZ = CallNativeVector(0x4805D2B1D8CF94A9, ped).z;
-    const GameVector aim =
-        LocalPlayer::GetAimPoint(CallNativeVector(0x14D6F5678D8F1B37), CallNativeVector(0x837765A25378F0BB, 0));
+    // The camera's position is read before its rotation.
+    const GameVector cameraPosition = CallNativeVector(0x14D6F5678D8F1B37);
+    const GameVector cameraRotation = CallNativeVector(0x837765A25378F0BB, 0);
+    const GameVector aim = LocalPlayer::GetAimPoint(cameraPosition, cameraRotation);
     sync.aimX = aim.x;
     sync.aimY = aim.y;
     sync.aimZ = aim.z;
