@@ -5,6 +5,7 @@
 
 #include "chat_box.h"
 #include "chat_commands.h"
+#include "handlers/registration.h"
 #include "key_table.h"
 #include "patches.h"
 #include "platform.h"
@@ -78,6 +79,7 @@ void PrepareSession(ClientSession& session) {
     session.network.InitFileTransfer();
     std::srand(platformGetTickCount());
     session.player.emplace(session.network.bounds);
+    RegisterRpcSlots(session.network, *session.player);
     InitialiseWorld(*session.player);
     SetRevealFullMap(true, false);
     ChatBox::SetNetwork(&session.network);
