@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "chat_box.h"
+#include "clear_session.h"
+#include "handlers/screen_and_world.h"
 #include "local_player.h"
 #include "natives.h"
 #include "protocol.h"
@@ -94,7 +96,7 @@ bool ClientNetwork::Disconnect(LocalPlayer& player) {
     player.money = 0;
     player.invincible = false;
     ChatBox::AddLine(" ");
-    bounds = TableBounds{};
+    ClearSession(bounds);
     return true;
 }
 
@@ -119,7 +121,8 @@ void ClientNetwork::ReadJoinReply(const net::Packet& packet, LocalPlayer& player
     month = reply.month;
     year = reply.year;
 
-    InvokeNativeIII(0x47C3B5848C3E45D8, hour, minute, 0);
+    ApplyDate(day, month, year);
+    ApplyTime(hour, minute, 0);
     CallNative(0x4055E40BD2DBEC1D, clockFrozen);
     CallNative(0x29B487C359E19889, weather.c_str());
 
