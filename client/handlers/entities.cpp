@@ -76,6 +76,20 @@ std::optional<int32_t> AttachmentHandle(int32_t kind, int32_t id, bool asTarget)
     return ped;
 }
 
+// Whether the id can name a record of the kind's table; pickups are found by their id.
+bool IdFitsTable(int32_t kind, int32_t id) {
+    switch (kind) {
+    case kKindPlayer:
+        return IsValidPlayerId(id);
+    case kKindVehicle:
+        return IsValidVehicleId(id);
+    case kKindObject:
+        return IsValidObjectId(id);
+    default:
+        return true;
+    }
+}
+
 void SetRemotePlayerPosition(ClientPlayer& player, float x, float y, float z) {
     if (!EntityExists(player.pedHandle)) return;
     StorePoint(player.position, x, y, z);
@@ -178,6 +192,7 @@ void OnSetLodDistance(const rpc::SetLodDistance& call) {
 }
 
 void OnAttachToEntity(const rpc::AttachToEntity& call) {
+    if (!IdFitsTable(call.kind, call.id) || !IdFitsTable(call.targetKind, call.targetId)) return;
     const std::optional<int32_t> entity = AttachmentHandle(call.kind, call.id, false);
     if (!entity) return;
     const std::optional<int32_t> target = AttachmentHandle(call.targetKind, call.targetId, true);

@@ -1,0 +1,152 @@
+#include "handler_host.h"
+
+#include <deque>
+#include <stdexcept>
+
+#include "chat_box.h"
+#include "entity_tables.h"
+#include "handlers/registration.h"
+#include "script_hook.h"
+
+namespace {
+
+// What the script's thread hands to the plug-in; the host never runs it beside the test.
+struct PendingCalls {
+    ClientNetwork* network = nullptr;
+    std::deque<std::vector<uint8_t>> frames;
+    bool handling = false;
+};
+
+PendingCalls pending;
+
+void HandlerScript() {
+    for (;;) {
+        while (!pending.frames.empty()) {
+            std::vector<uint8_t> frame = std::move(pending.frames.front());
+            pending.frames.pop_front();
+            net::Packet packet;
+            packet.length = static_cast<uint32_t>(frame.size());
+            packet.data = frame.data();
+            pending.handling = true;
+            pending.network->rpc.OnReceive(packet);
+            pending.handling = false;
+        }
+        scriptWait(0);
+    }
+}
+
+void ResetClientTables() {
+    for (ClientPlayer& record : ClientPlayers) record = ClientPlayer{};
+    for (ClientVehicle& record : ClientVehicles) record = ClientVehicle{};
+    for (ClientObject& record : ClientObjects) record = ClientObject{};
+    for (ClientPickup& record : ClientPickups) record = ClientPickup{};
+    for (ClientCheckpoint& record : ClientCheckpoints) record = ClientCheckpoint{};
+    for (ClientBlip& record : ClientBlips) record = ClientBlip{};
+    CurrentVehicleHandle = 0;
+    ChatBox::Clear();
+}
+
+}  // namespace
+
+void HandlerHost::SetUp() {
+    ResetClientTables();
+    host_ = std::make_unique<gamehost::GameHost>();
+    network_ = std::make_unique<ClientNetwork>();
+    network_->AttachRpcPlugin();
+    player_.emplace(network_->bounds);
+    RegisterRpcSlots(*network_, *player_);
+
+    // As the join reply leaves the client.
+    network_->joined = true;
+    network_->localPlayerId = kLocalId;
+    player_->localPlayerId = kLocalId;
+    ClientPlayers[kLocalId].active = true;
+
+    pending = PendingCalls{};
+    pending.network = network_.get();
+    scriptRegister(nullptr, HandlerScript);
+    host_->runFrame();
+}
+
+void HandlerHost::TearDown() {
+    host_.reset();
+    pending = PendingCalls{};
+    player_.reset();
+    network_.reset();
+    ResetClientTables();
+}
+
+void HandlerHost::QueueFrame(std::string_view name, const BitStream& payload) {
+    BitStream frame;
+    WriteRpcFrame(frame, name, payload);
+    pending.frames.emplace_back(frame.GetData(), frame.GetData() + frame.GetNumberOfBytesUsed());
+}
+
+bool HandlerHost::RunQueued(int maxFrames) {
+    const size_t firstCall = host_->calls().size();
+    frames_ = 0;
+    bool done = false;
+    while (frames_ < maxFrames && !done) {
+        host_->runFrame();
+        ++frames_;
+        done = pending.frames.empty() && !pending.handling;
+    }
+    calls_.assign(host_->calls().begin() + static_cast<std::ptrdiff_t>(firstCall), host_->calls().end());
+    return done;
+}
+
+std::vector<gamehost::RecordedCall> HandlerHost::CallsTo(uint64_t hash) const {
+    std::vector<gamehost::RecordedCall> found;
+    for (const gamehost::RecordedCall& call : calls_) {
+        if (call.hash == hash) found.push_back(call);
+    }
+    return found;
+}
+
+std::vector<uint64_t> HandlerHost::Hashes() const {
+    std::vector<uint64_t> hashes;
+    for (const gamehost::RecordedCall& call : calls_) hashes.push_back(call.hash);
+    return hashes;
+}
+
+gamehost::Entity& HandlerHost::Entity(int32_t handle) {
+    gamehost::Entity* entity = World().find(handle);
+    if (entity == nullptr) throw std::runtime_error("no entity " + std::to_string(handle));
+    return *entity;
+}
+
+int32_t HandlerHost::AddRemotePed(int32_t id, gamehost::Vector3 position) {
+    const int32_t ped = World().createEntity(gamehost::EntityKind::Ped, gamehost::hashText("a_m_y_hipster_01"), position);
+    ClientPlayers[id].id = id;
+    ClientPlayers[id].pedHandle = ped;
+    ClientPlayers[id].active = true;
+    Network().bounds.playerBound = RaiseBound(Network().bounds.playerBound, id, kMaxClientPlayers);
+    return ped;
+}
+
+uint32_t HandlerHost::AddModel(const std::string& name, int32_t framesToLoad) {
+    const uint32_t model = gamehost::hashText(name);
+    World().addModel(model, framesToLoad);
+    return model;
+}
+
+int32_t HandlerHost::CreateVehicle(int32_t id, const std::string& model) {
+    rpc::CreateVehicle call;
+    call.vehicle = id;
+    call.modelName = model;
+    call.x = 10.0f;
+    call.y = 20.0f;
+    call.z = 30.0f;
+    EXPECT_TRUE(Deliver(call));
+    return IsValidVehicleId(id) && ClientVehicles[id].created ? ClientVehicles[id].handle : 0;
+}
+
+int32_t HandlerHost::CreateObject(int32_t id, const std::string& model) {
+    AddModel(model);
+    rpc::CreateObject call;
+    call.object = id;
+    call.modelName = model;
+    call.objectFlag = true;
+    EXPECT_TRUE(Deliver(call));
+    return IsValidObjectId(id) && ClientObjects[id].active ? ClientObjects[id].handle : 0;
+}
