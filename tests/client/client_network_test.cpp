@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr uint64_t kNotificationText = 0x5F68520888E69014;
 constexpr uint64_t kSetClock = 0x47C3B5848C3E45D8;
+constexpr uint64_t kSetDate = 0xB096419DF0D06CE7;
 constexpr uint64_t kSetWeather = 0x29B487C359E19889;
 
 std::vector<int32_t> playerConnects;
@@ -160,6 +161,11 @@ TEST_F(ClientNetworkTest, JoinReplyAppliesTheWorldAndAnswersWithPlayerConnect) {
     const auto clock = fake_game::CallsOf(kSetClock);
     ASSERT_EQ(clock.size(), 1u);
     EXPECT_EQ(clock[0].arguments, (std::vector<uint64_t>{13, 45, 0}));
+    // The date goes first.
+    const auto date = fake_game::CallsOf(kSetDate);
+    ASSERT_EQ(date.size(), 1u);
+    EXPECT_EQ(date[0].arguments, (std::vector<uint64_t>{2, 6, 2016}));
+    EXPECT_LT(fake_game::FirstIndexOf(kSetDate), fake_game::FirstIndexOf(kSetClock));
     const auto weather = fake_game::CallsOf(kSetWeather);
     ASSERT_EQ(weather.size(), 1u);
     EXPECT_EQ(weather[0].texts.at(0), "RAIN");
@@ -420,6 +426,8 @@ TEST_F(ClientStateSenders, PlayerSyncCarriesTheLocalPedsStateFromTheGame) {
     EXPECT_EQ(sync->sentAt, 1'800'000'000);
     EXPECT_EQ(ClientPlayers[4].vehicleId, 3);
     EXPECT_FLOAT_EQ(player_.lastAlivePosition.x, 11.0f);
+    // The camera's position is asked before its rotation.
+    EXPECT_LT(fake_game::FirstIndexOf(0x14D6F5678D8F1B37), fake_game::FirstIndexOf(0x837765A25378F0BB));
 }
 
 TEST_F(ClientStateSenders, VehicleSyncCarriesTheDrivenVehiclesStateAndRefreshesItsRecord) {

@@ -59,6 +59,13 @@ std::vector<NativeCall> CallsOf(uint64_t hash) {
 
 size_t CountOf(uint64_t hash) { return CallsOf(hash).size(); }
 
+size_t FirstIndexOf(uint64_t hash) {
+    const std::vector<NativeCall>& calls = Game().calls;
+    size_t index = 0;
+    while (index < calls.size() && calls[index].hash != hash) ++index;
+    return index;
+}
+
 uint32_t WaitCount() { return Game().waits; }
 
 void AdvanceMs(uint64_t ms) { Game().milliseconds += ms; }

@@ -37,6 +37,8 @@ void ReturnInt(uint64_t hash, int32_t value);
 const std::vector<NativeCall>& Calls();
 std::vector<NativeCall> CallsOf(uint64_t hash);
 size_t CountOf(uint64_t hash);
+// Where the first call of this native stands among all calls; the number of calls for none.
+size_t FirstIndexOf(uint64_t hash);
 
 // Each scriptWait moves the clocks on by one frame.
 inline constexpr uint32_t kFrameMs = 16;

@@ -39,6 +39,13 @@ public:
         Queue(call);
         return RunQueued();
     }
+    // Delivers the call and gives what its handler printed.
+    template <class Call>
+    std::string Printed(const Call& call) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Deliver(call));
+        return testing::internal::GetCapturedStdout();
+    }
 
 protected:
     void SetUp() override;
