@@ -12,7 +12,9 @@
 
 #include "game_host.h"
 #include "net/peer.h"
+#include "net/rpc.h"
 #include "protocol.h"
+#include "rpc_catalogue.h"
 #include "server_process.h"
 
 namespace {
@@ -205,6 +207,91 @@ private:
     net::Peer peer_;
     bool started_ = false;
 };
+
+// A server that answers the join request and then drives the client with named calls.
+class AnsweringServer {
+public:
+    AnsweringServer() : port_(test_support::FindFreeUdpPort()) {
+        net::SocketDescriptor descriptor;
+        descriptor.port = port_;
+        std::strcpy(descriptor.hostAddress, "127.0.0.1");
+        started_ = peer_.Startup(4, &descriptor, 1) == net::RAKNET_STARTED;
+        peer_.SetMaximumIncomingConnections(4);
+        peer_.SetIncomingPassword("quilby_rof", 10);
+        peer_.AttachPlugin(&rpc_);
+    }
+    ~AnsweringServer() { peer_.Shutdown(0); }
+    bool Started() const { return started_; }
+    uint16_t Port() const { return port_; }
+    bool Joined() const { return client_.IsAssigned(); }
+    void Drain(const JoinReply& reply) {
+        while (net::Packet* packet = peer_.Receive()) {
+            if (GetPacketIdentifier(packet) == ID_PLAYER_JOIN && !Joined()) {
+                client_ = packet->guid;
+                BitStream out;
+                reply.Write(out);
+                peer_.Send(&out, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, client_, false);
+            }
+            peer_.DeallocatePacket(packet);
+        }
+    }
+    template <class Call>
+    void Signal(const Call& call) {
+        BitStream payload;
+        WriteRpcPayload(payload, call);
+        rpc_.Signal(Call::info.name, &payload, Call::info.priority, Call::info.reliability, 0, client_, false);
+    }
+
+private:
+    uint16_t port_;
+    net::Peer peer_;
+    net::Rpc rpc_;
+    net::Guid client_;
+    bool started_ = false;
+};
+
+TEST_F(PluginInHost, TheServersNamedCallsReachTheGameAndLeavingTakesThemAway) {
+    AnsweringServer server;
+    ASSERT_TRUE(server.Started());
+    folder_.Write("Drovak.ini", ClientIni(server.Port()));
+    ASSERT_TRUE(Load());
+    host_->world().addModel(gamehost::hashText("prop_bench_01a"), 2);
+    host_->runFrame();
+    Release(kF8);
+    const JoinReply reply{2, 9, 30, false, "CLEAR", 15, 8, 2020};
+    ASSERT_TRUE(RunUntil([&] {
+        server.Drain(reply);
+        return server.Joined() && host_->world().year == 2020;
+    }));
+    EXPECT_EQ(host_->world().day, 15);
+    EXPECT_EQ(host_->world().month, 8);
+
+    rpc::CreateVehicle vehicle;
+    vehicle.vehicle = 3;
+    vehicle.modelName = "dilettante";
+    server.Signal(vehicle);
+    rpc::CreateObject object;
+    object.object = 5;
+    object.modelName = "prop_bench_01a";
+    server.Signal(object);
+    server.Signal(rpc::ShowBlipForPlayer{1, 0, 5.0f, 6.0f, 7.0f, 0, 1, 2, "Here"});
+    rpc::ShowCheckpointForPlayer checkpoint{};
+    checkpoint.checkpoint = 4;
+    server.Signal(checkpoint);
+    server.Signal(rpc::SetPlayerHealth{2, 40});
+    using gamehost::EntityKind;
+    const auto count = [&](EntityKind kind) { return host_->world().entitiesOfKind(kind).size(); };
+    ASSERT_TRUE(RunUntil([&] {
+        server.Drain(reply);
+        return count(EntityKind::Vehicle) == 1 && count(EntityKind::Object) == 1 && count(EntityKind::Blip) == 1 &&
+               count(EntityKind::Checkpoint) == 1 && host_->world().localPedEntity().health == 140;
+    }));
+
+    Release(kF9);
+    for (EntityKind kind : {EntityKind::Vehicle, EntityKind::Object, EntityKind::Blip, EntityKind::Checkpoint}) {
+        EXPECT_EQ(count(kind), 0u);
+    }
+}
 
 TEST_F(PluginInHost, TheJoinRequestRepeatsAfterMoreThanTenSecondsWithoutAnAnswer) {
     SilentServer server;
