@@ -26,6 +26,18 @@ Record* FindRecord(Record (&records)[Count], int32_t id, InUse inUse) {
     return nullptr;
 }
 
+// The first record not in use, for the tables whose records are taken first-free.
+template <class Record, size_t Count, class InUse>
+Record* FirstFreeRecord(Record (&records)[Count], InUse inUse) {
+    for (Record& record : records) {
+        if (!inUse(record)) return &record;
+    }
+    return nullptr;
+}
+
+bool BlipInUse(const ClientBlip& blip) { return blip.used; }
+bool PickupInUse(const ClientPickup& pickup) { return pickup.active; }
+
 void StorePoint(float (&point)[3], float x, float y, float z) {
     point[0] = x;
     point[1] = y;
@@ -48,13 +60,7 @@ bool CreateClientObject(ClientObject& object, int32_t id, const std::string& mod
 }
 
 void CreateClientPickup(const rpc::ShowPickupForPlayer& call) {
-    ClientPickup* pickup = nullptr;
-    for (ClientPickup& record : ClientPickups) {
-        if (!record.active) {
-            pickup = &record;
-            break;
-        }
-    }
+    ClientPickup* pickup = FirstFreeRecord(ClientPickups, PickupInUse);
     if (pickup == nullptr) return;
     const uint32_t model = HashModelName(call.modelName.c_str());
     if (!IsModelKnown(model)) return;
@@ -108,11 +114,11 @@ int32_t MakeBlip(const rpc::ShowBlipForPlayer& call) {
 }  // namespace
 
 ClientBlip* FindClientBlip(int32_t id) {
-    return FindRecord(ClientBlips, id, [](const ClientBlip& blip) { return blip.used; });
+    return FindRecord(ClientBlips, id, BlipInUse);
 }
 
 ClientPickup* FindClientPickup(int32_t id) {
-    return FindRecord(ClientPickups, id, [](const ClientPickup& pickup) { return pickup.active; });
+    return FindRecord(ClientPickups, id, PickupInUse);
 }
 
 void RemoveBlipHandle(int32_t& blip) {
@@ -204,13 +210,7 @@ void OnSetCheckpointHeight(const rpc::SetCheckpointHeight& call) {
 }
 
 void OnShowBlipForPlayer(const rpc::ShowBlipForPlayer& call) {
-    ClientBlip* blip = nullptr;
-    for (ClientBlip& record : ClientBlips) {
-        if (!record.used) {
-            blip = &record;
-            break;
-        }
-    }
+    ClientBlip* blip = FirstFreeRecord(ClientBlips, BlipInUse);
     if (blip == nullptr) {
         std::fputs("Server requested to create blip, but blip limit was exceeded\n", stdout);
         std::fflush(stdout);

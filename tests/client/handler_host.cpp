@@ -141,12 +141,37 @@ int32_t HandlerHost::CreateVehicle(int32_t id, const std::string& model) {
     return IsValidVehicleId(id) && ClientVehicles[id].created ? ClientVehicles[id].handle : 0;
 }
 
-int32_t HandlerHost::CreateObject(int32_t id, const std::string& model) {
-    AddModel(model);
+rpc::CreateObject HandlerHost::ObjectCall(int32_t id, const std::string& model, bool objectFlag) {
     rpc::CreateObject call;
     call.object = id;
     call.modelName = model;
-    call.objectFlag = true;
-    EXPECT_TRUE(Deliver(call));
+    call.x = 1.0f;
+    call.y = 2.0f;
+    call.z = 3.0f;
+    call.rotationX = 10.0f;
+    call.rotationY = 20.0f;
+    call.rotationZ = 30.0f;
+    call.objectFlag = objectFlag;
+    return call;
+}
+
+int32_t HandlerHost::CreateObject(int32_t id, const std::string& model) {
+    AddModel(model);
+    EXPECT_TRUE(Deliver(ObjectCall(id, model, true)));
     return IsValidObjectId(id) && ClientObjects[id].active ? ClientObjects[id].handle : 0;
+}
+
+void HandlerHost::ExpectNoNatives(const std::vector<Untouched>& cases) {
+    for (const Untouched& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.queue(*this);
+        ASSERT_TRUE(RunQueued());
+        EXPECT_TRUE(Calls().empty()) << "the first: " << std::hex << Calls().front().hash;
+    }
+}
+
+std::vector<int32_t> HandlerHost::IntArgs(const gamehost::RecordedCall& call) {
+    std::vector<int32_t> values;
+    for (size_t n = 0; n < call.args.size(); ++n) values.push_back(call.intArg(n));
+    return values;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,9 +48,23 @@ public:
         return testing::internal::GetCapturedStdout();
     }
 
+    // A call that must leave the game untouched, for a table of cases.
+    struct Untouched {
+        std::string what;
+        std::function<void(HandlerHost&)> queue;
+    };
+    template <class Call>
+    static Untouched Refused(std::string what, const Call& call) {
+        return {std::move(what), [call](HandlerHost& host) { host.Queue(call); }};
+    }
+
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Delivers each call on its own and expects it to call no native at all.
+    void ExpectNoNatives(const std::vector<Untouched>& cases);
+    static std::vector<int32_t> IntArgs(const gamehost::RecordedCall& call);
 
     // The natives called by the handlers of the last run, in order.
     const std::vector<gamehost::RecordedCall>& Calls() const { return calls_; }
@@ -70,6 +85,8 @@ protected:
     // The handle the vehicle, object or pickup got, or 0.
     int32_t CreateVehicle(int32_t id, const std::string& model = "dilettante");
     int32_t CreateObject(int32_t id, const std::string& model = "prop_bench_01a");
+    // An object at 1, 2, 3 turned by 10, 20, 30.
+    static rpc::CreateObject ObjectCall(int32_t id, const std::string& model, bool objectFlag);
     uint32_t AddModel(const std::string& name, int32_t framesToLoad = 2);
 
 private:

@@ -1,7 +1,6 @@
 // Position, rotation, health, level of detail and attachment of an entity named by kind and id.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -134,32 +133,23 @@ TEST_F(EntityHandlers, APickupOrBlipIsFoundByTheIdItsRecordHolds) {
 TEST_F(EntityHandlers, ARefusedIdCallsNoNative) {
     AddRemotePed(5);
     CreateVehicle(1);
-    const struct {
-        const char* what;
-        std::function<void(HandlerHost&)> queue;
-    } cases[] = {
-        {"player 150", [](HandlerHost& h) { h.Queue(Position(0, 150)); }},
-        {"player -1", [](HandlerHost& h) { h.Queue(rpc::SetRotation{0, -1, 1, 2, 3}); }},
-        {"inactive player", [](HandlerHost& h) { h.Queue(rpc::SetHealth{0, 8, 50}); }},
-        {"vehicle 125", [](HandlerHost& h) { h.Queue(Position(1, 125)); }},
-        {"vehicle never made", [](HandlerHost& h) { h.Queue(rpc::SetRotation{1, 2, 1, 2, 3}); }},
-        {"object 400", [](HandlerHost& h) { h.Queue(rpc::SetLodDistance{2, 400, 80}); }},
-        {"object -5", [](HandlerHost& h) { h.Queue(rpc::SetHealth{2, -5, 10}); }},
-        {"checkpoint 100", [](HandlerHost& h) { h.Queue(Position(5, 100)); }},
-        {"checkpoint not shown", [](HandlerHost& h) { h.Queue(rpc::SetRotation{5, 3, 1, 2, 3}); }},
-        {"kind 6", [](HandlerHost& h) { h.Queue(Position(6, 1)); }},
-        {"kind -1", [](HandlerHost& h) { h.Queue(rpc::SetHealth{-1, 1, 10}); }},
-        {"health of a vehicle", [](HandlerHost& h) { h.Queue(rpc::SetHealth{1, 1, 10}); }},
-        {"level of detail of a checkpoint", [](HandlerHost& h) { h.Queue(rpc::SetLodDistance{5, 0, 10}); }},
-        {"attach vehicle 125", [](HandlerHost& h) { h.Queue(rpc::AttachToEntity{1, 125, 0, 5}); }},
-        {"attach to player 150", [](HandlerHost& h) { h.Queue(rpc::AttachToEntity{0, 5, 0, 150}); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.queue(*this);
-        ASSERT_TRUE(RunQueued());
-        EXPECT_TRUE(Calls().empty()) << std::hex << Calls().front().hash;
-    }
+    ExpectNoNatives({
+        Refused("player 150", Position(0, 150)),
+        Refused("player -1", rpc::SetRotation{0, -1, 1, 2, 3}),
+        Refused("inactive player", rpc::SetHealth{0, 8, 50}),
+        Refused("vehicle 125", Position(1, 125)),
+        Refused("vehicle never made", rpc::SetRotation{1, 2, 1, 2, 3}),
+        Refused("object 400", rpc::SetLodDistance{2, 400, 80}),
+        Refused("object -5", rpc::SetHealth{2, -5, 10}),
+        Refused("checkpoint 100", Position(5, 100)),
+        Refused("checkpoint not shown", rpc::SetRotation{5, 3, 1, 2, 3}),
+        Refused("kind 6", Position(6, 1)),
+        Refused("kind -1", rpc::SetHealth{-1, 1, 10}),
+        Refused("health of a vehicle", rpc::SetHealth{1, 1, 10}),
+        Refused("level of detail of a checkpoint", rpc::SetLodDistance{5, 0, 10}),
+        Refused("attach vehicle 125", rpc::AttachToEntity{1, 125, 0, 5}),
+        Refused("attach to player 150", rpc::AttachToEntity{0, 5, 0, 150}),
+    });
 }
 
 TEST_F(EntityHandlers, AnEntityTheGameNoLongerHasIsNotTouched) {

@@ -1,7 +1,6 @@
 // Objects, pickups, checkpoints and blips of the server.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "handler_host.h"
@@ -18,19 +17,6 @@ constexpr uint64_t kRemoveBlip = 0x86A652570E5F25DD;
 
 class MapItemHandlers : public HandlerHost {
 protected:
-    static rpc::CreateObject Object(int32_t id, const std::string& model, bool flag) {
-        rpc::CreateObject call;
-        call.object = id;
-        call.modelName = model;
-        call.x = 1.0f;
-        call.y = 2.0f;
-        call.z = 3.0f;
-        call.rotationX = 10.0f;
-        call.rotationY = 20.0f;
-        call.rotationZ = 30.0f;
-        call.objectFlag = flag;
-        return call;
-    }
     rpc::ShowPickupForPlayer Pickup(int32_t id) {
         AddModel("prop_armour_pickup");
         rpc::ShowPickupForPlayer call;
@@ -55,7 +41,7 @@ protected:
 
 TEST_F(MapItemHandlers, AnObjectIsMadeTurnedAndFrozenUnlessItsFlagIsSet) {
     const uint32_t model = AddModel("prop_bench_01a", 3);
-    ASSERT_TRUE(Deliver(Object(10, "prop_bench_01a", false)));
+    ASSERT_TRUE(Deliver(ObjectCall(10, "prop_bench_01a", false)));
     EXPECT_GE(Frames(), 3);
     const ClientObject& record = ClientObjects[10];
     ASSERT_TRUE(record.active);
@@ -66,7 +52,7 @@ TEST_F(MapItemHandlers, AnObjectIsMadeTurnedAndFrozenUnlessItsFlagIsSet) {
     EXPECT_TRUE(frozen.frozen);
     EXPECT_EQ(Network().bounds.objectMark, 11);
 
-    ASSERT_TRUE(Deliver(Object(11, "prop_bench_01a", true)));
+    ASSERT_TRUE(Deliver(ObjectCall(11, "prop_bench_01a", true)));
     EXPECT_FALSE(Entity(ClientObjects[11].handle).frozen);
     EXPECT_EQ(CallsTo(0x9A294B2138ABB884).at(0).intArg(6), 1);
 
@@ -80,7 +66,7 @@ TEST_F(MapItemHandlers, AnObjectIsMadeTurnedAndFrozenUnlessItsFlagIsSet) {
 TEST_F(MapItemHandlers, AFortyCharacterModelNameKeeps31AndTheFieldsBehindItAreReadFromTheirPlace) {
     const std::string name = std::string(31, 'p') + "123456789";
     const uint32_t model = AddModel(name.substr(0, 31));
-    ASSERT_TRUE(Deliver(Object(0, name, false)));
+    ASSERT_TRUE(Deliver(ObjectCall(0, name, false)));
     EXPECT_EQ(CallsTo(kTextHash).at(0).text(0), name.substr(0, 31));
     const gamehost::Entity& object = Entity(ClientObjects[0].handle);
     EXPECT_EQ(object.model, model);
@@ -90,12 +76,12 @@ TEST_F(MapItemHandlers, AFortyCharacterModelNameKeeps31AndTheFieldsBehindItAreRe
 }
 
 TEST_F(MapItemHandlers, AnUnknownOrNeverLoadingObjectModelMakesNoObject) {
-    ASSERT_TRUE(Deliver(Object(5, "no_such_prop", true)));
+    ASSERT_TRUE(Deliver(ObjectCall(5, "no_such_prop", true)));
     EXPECT_FALSE(ClientObjects[5].active);
     EXPECT_TRUE(CallsTo(0x963D27A58DF860AC).empty());
 
     AddModel("prop_stuck", -1);
-    ASSERT_TRUE(Deliver(Object(5, "prop_stuck", true)));
+    ASSERT_TRUE(Deliver(ObjectCall(5, "prop_stuck", true)));
     EXPECT_FALSE(ClientObjects[5].active);
     EXPECT_EQ(Count(EntityKind::Object), 0u);
     EXPECT_EQ(Network().bounds.objectMark, 1);
@@ -301,26 +287,17 @@ TEST_F(MapItemHandlers, TheDefaultBlipOfAPlayerIsRemovedAndStaysAway) {
 }
 
 TEST_F(MapItemHandlers, ARefusedIdCallsNoNative) {
-    const struct {
-        const char* what;
-        std::function<void(HandlerHost&)> queue;
-    } cases[] = {
-        {"object 400", [](HandlerHost& h) { h.Queue(Object(400, "prop_bench_01a", true)); }},
-        {"object -1", [](HandlerHost& h) { h.Queue(Object(-1, "prop_bench_01a", true)); }},
-        {"remove object 400", [](HandlerHost& h) { h.Queue(rpc::RemoveObject{400}); }},
-        {"quaternion -1", [](HandlerHost& h) { h.Queue(rpc::SetObjectQuaternion{-1, 0, 0, 0, 1}); }},
-        {"checkpoint 100", [](HandlerHost& h) { h.Queue(Checkpoint(100)); }},
-        {"hide checkpoint -1", [](HandlerHost& h) { h.Queue(rpc::HideCheckpointForPlayer{-1}); }},
-        {"height 100", [](HandlerHost& h) { h.Queue(rpc::SetCheckpointHeight{100, 1, 1}); }},
-        {"hide blip never shown", [](HandlerHost& h) { h.Queue(rpc::HideBlipForPlayer{3}); }},
-        {"default blip 150", [](HandlerHost& h) { h.Queue(rpc::RemoveDefaultBlipForPlayer{150}); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.queue(*this);
-        ASSERT_TRUE(RunQueued());
-        EXPECT_TRUE(Calls().empty());
-    }
+    ExpectNoNatives({
+        Refused("object 400", ObjectCall(400, "prop_bench_01a", true)),
+        Refused("object -1", ObjectCall(-1, "prop_bench_01a", true)),
+        Refused("remove object 400", rpc::RemoveObject{400}),
+        Refused("quaternion -1", rpc::SetObjectQuaternion{-1, 0, 0, 0, 1}),
+        Refused("checkpoint 100", Checkpoint(100)),
+        Refused("hide checkpoint -1", rpc::HideCheckpointForPlayer{-1}),
+        Refused("height 100", rpc::SetCheckpointHeight{100, 1, 1}),
+        Refused("hide blip never shown", rpc::HideBlipForPlayer{3}),
+        Refused("default blip 150", rpc::RemoveDefaultBlipForPlayer{150}),
+    });
     EXPECT_EQ(World().entities().size(), 1u);  // the local ped
 }
 

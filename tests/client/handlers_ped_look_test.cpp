@@ -1,7 +1,6 @@
 // Ped looks: stored in the record of the player id, applied to his ped when it exists.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "handler_host.h"
@@ -28,11 +27,6 @@ protected:
             if (call.hash != kEntityExists) found.push_back(call);
         }
         return found;
-    }
-    static std::vector<int32_t> IntArgs(const gamehost::RecordedCall& call) {
-        std::vector<int32_t> values;
-        for (size_t n = 0; n < call.args.size(); ++n) values.push_back(call.intArg(n));
-        return values;
     }
 };
 
@@ -122,26 +116,17 @@ TEST_F(PedLookHandlers, TheLocalPlayersIdChangesTheLocalPed) {
 
 TEST_F(PedLookHandlers, AnIndexOutsideItsArrayStoresAndCallsNothing) {
     AddRemotePed(5);
-    const struct {
-        const char* what;
-        std::function<void(HandlerHost&)> queue;
-    } cases[] = {
-        {"component 11", [](HandlerHost& h) { h.Queue(rpc::SetPedComponentVariation{5, 11, 1, 1, 1}); }},
-        {"component -1", [](HandlerHost& h) { h.Queue(rpc::SetPedComponentVariation{5, -1, 1, 1, 1}); }},
-        {"overlay 12", [](HandlerHost& h) { h.Queue(rpc::SetPedHeadOverlay{5, 12, 1, 1.0f}); }},
-        {"overlay colour -1", [](HandlerHost& h) { h.Queue(rpc::SetPedHeadOverlayColor{5, -1, 1, 1, 1}); }},
-        {"feature 20", [](HandlerHost& h) { h.Queue(rpc::SetPedFaceFeature{5, 20, 1.0f}); }},
-        {"prop 3", [](HandlerHost& h) { h.Queue(rpc::SetPedProp{5, 3, 1, 1}); }},
-        {"player 150", [](HandlerHost& h) { h.Queue(rpc::SetPedEyeColor{150, 1}); }},
-        {"player -1", [](HandlerHost& h) { h.Queue(rpc::SetPedHeadBlend{-1}); }},
-        {"hair of player 150", [](HandlerHost& h) { h.Queue(rpc::SetPedHairColor{150, 1, 1}); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.queue(*this);
-        ASSERT_TRUE(RunQueued());
-        EXPECT_TRUE(Calls().empty());
-    }
+    ExpectNoNatives({
+        Refused("component 11", rpc::SetPedComponentVariation{5, 11, 1, 1, 1}),
+        Refused("component -1", rpc::SetPedComponentVariation{5, -1, 1, 1, 1}),
+        Refused("overlay 12", rpc::SetPedHeadOverlay{5, 12, 1, 1.0f}),
+        Refused("overlay colour -1", rpc::SetPedHeadOverlayColor{5, -1, 1, 1, 1}),
+        Refused("feature 20", rpc::SetPedFaceFeature{5, 20, 1.0f}),
+        Refused("prop 3", rpc::SetPedProp{5, 3, 1, 1}),
+        Refused("player 150", rpc::SetPedEyeColor{150, 1}),
+        Refused("player -1", rpc::SetPedHeadBlend{-1}),
+        Refused("hair of player 150", rpc::SetPedHairColor{150, 1, 1}),
+    });
     const ClientPlayer fresh;
     EXPECT_EQ(ClientPlayers[5].components[10].drawable, fresh.components[10].drawable);
     EXPECT_EQ(ClientPlayers[5].headOverlays[11].index, fresh.headOverlays[11].index);

@@ -2,7 +2,6 @@
 // wetness, waypoint, revival, team, visibility and tasks.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -206,27 +205,18 @@ TEST_F(PlayerHandlers, TeamAndNameAreKept) {
 
 TEST_F(PlayerHandlers, ARefusedIdCallsNoNative) {
     CreateVehicle(4);
-    const struct {
-        const char* what;
-        std::function<void(HandlerHost&)> queue;
-    } cases[] = {
-        {"name 150", [](HandlerHost& h) { h.Queue(rpc::SetPlayerName{150, "x"}); }},
-        {"wetness -1", [](HandlerHost& h) { h.Queue(rpc::SetPlayerWetness{-1, 1.0f}); }},
-        {"clear wetness 150", [](HandlerHost& h) { h.Queue(rpc::ClearPlayerWetness{150}); }},
-        {"visible 150", [](HandlerHost& h) { h.Queue(rpc::SetPlayerVisible{150, false}); }},
-        {"clear tasks -1", [](HandlerHost& h) { h.Queue(rpc::ClearTasks{-1}); }},
-        {"stand still 150", [](HandlerHost& h) { h.Queue(rpc::TaskStandStill{150, 10}); }},
-        {"model 690", [](HandlerHost& h) { h.Queue(rpc::SetPlayerModelID{kLocalId, kPedModelCount}); }},
-        {"model -1", [](HandlerHost& h) { h.Queue(rpc::SetPlayerModelID{kLocalId, -1}); }},
-        {"vehicle 125", [](HandlerHost& h) { h.Queue(rpc::PutPlayerInVehicle{kLocalId, 125, 0}); }},
-        {"vehicle -2", [](HandlerHost& h) { h.Queue(rpc::PutPlayerInVehicle{kLocalId, -2, 0}); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.queue(*this);
-        ASSERT_TRUE(RunQueued());
-        EXPECT_TRUE(Calls().empty());
-    }
+    ExpectNoNatives({
+        Refused("name 150", rpc::SetPlayerName{150, "x"}),
+        Refused("wetness -1", rpc::SetPlayerWetness{-1, 1.0f}),
+        Refused("clear wetness 150", rpc::ClearPlayerWetness{150}),
+        Refused("visible 150", rpc::SetPlayerVisible{150, false}),
+        Refused("clear tasks -1", rpc::ClearTasks{-1}),
+        Refused("stand still 150", rpc::TaskStandStill{150, 10}),
+        Refused("model 690", rpc::SetPlayerModelID{kLocalId, kPedModelCount}),
+        Refused("model -1", rpc::SetPlayerModelID{kLocalId, -1}),
+        Refused("vehicle 125", rpc::PutPlayerInVehicle{kLocalId, 125, 0}),
+        Refused("vehicle -2", rpc::PutPlayerInVehicle{kLocalId, -2, 0}),
+    });
     EXPECT_EQ(ClientPlayers[149].name, kNoPlayerName);
 }
 

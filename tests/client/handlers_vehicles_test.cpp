@@ -1,7 +1,6 @@
 // The server's vehicles: made with their model or the fallback, removed, and changed.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "handler_host.h"
@@ -120,10 +119,7 @@ TEST_F(VehicleHandlers, ColoursByLayer) {
     EXPECT_EQ(ClientVehicles[1].colour1, 55);
     const auto primary = CallsTo(0x43FEB945EE7F85B8);
     ASSERT_EQ(primary.size(), 1u);
-    EXPECT_EQ(primary[0].intArg(0), handle);
-    EXPECT_EQ(primary[0].intArg(1), 3);
-    EXPECT_EQ(primary[0].intArg(2), 55);
-    EXPECT_EQ(primary[0].intArg(3), 0);
+    EXPECT_EQ(IntArgs(primary[0]), (std::vector<int32_t>{handle, 3, 55, 0}));
     for (int32_t layer : {2, 3}) {
         ASSERT_TRUE(Deliver(rpc::SetVehicleColor{1, layer, 0, 60 + layer}));
         EXPECT_EQ(ClientVehicles[1].colour2, 60 + layer);
@@ -196,10 +192,7 @@ TEST_F(VehicleHandlers, ModsAndExtrasWithinTheirRanges) {
     ASSERT_TRUE(Deliver(rpc::SetVehicleMod{1, 47, 2}));
     const auto mod = CallsTo(0x6AF0636DDEDCB6DD);
     ASSERT_EQ(mod.size(), 1u);
-    EXPECT_EQ(mod[0].intArg(0), handle);
-    EXPECT_EQ(mod[0].intArg(1), 47);
-    EXPECT_EQ(mod[0].intArg(2), 2);
-    EXPECT_EQ(mod[0].intArg(3), 0);
+    EXPECT_EQ(IntArgs(mod[0]), (std::vector<int32_t>{handle, 47, 2, 0}));
     ASSERT_TRUE(Deliver(rpc::SetVehicleExtra{1, 8, true}));
     EXPECT_EQ(CallsTo(0x7EE3A3C5E4A40CC9).at(0).intArg(2), 0);
     ASSERT_TRUE(Deliver(rpc::SetVehicleExtra{1, 0, false}));
@@ -208,33 +201,24 @@ TEST_F(VehicleHandlers, ModsAndExtrasWithinTheirRanges) {
 
 TEST_F(VehicleHandlers, ARefusedIdOrIndexCallsNoNative) {
     CreateVehicle(1);
-    const struct {
-        const char* what;
-        std::function<void(HandlerHost&)> queue;
-    } cases[] = {
-        {"create 125", [](HandlerHost& h) { h.Queue(Create(125, "dilettante")); }},
-        {"create -1", [](HandlerHost& h) { h.Queue(Create(-1, "dilettante")); }},
-        {"remove 125", [](HandlerHost& h) { h.Queue(rpc::RemoveVehicle{125, true}); }},
-        {"colour -1", [](HandlerHost& h) { h.Queue(rpc::SetVehicleColor{-1, 1, 0, 1}); }},
-        {"custom colour 125", [](HandlerHost& h) { h.Queue(rpc::SetVehicleCustomColor{125, 1, 1, 1, 1}); }},
-        {"plate 125", [](HandlerHost& h) { h.Queue(rpc::SetVehicleNumberPlate{125, "X"}); }},
-        {"mod type 48", [](HandlerHost& h) { h.Queue(rpc::SetVehicleMod{1, 48, 1}); }},
-        {"mod type -1", [](HandlerHost& h) { h.Queue(rpc::SetVehicleMod{1, -1, 1}); }},
-        {"extra 9", [](HandlerHost& h) { h.Queue(rpc::SetVehicleExtra{1, 9, true}); }},
-        {"extra -1", [](HandlerHost& h) { h.Queue(rpc::SetVehicleExtra{1, -1, true}); }},
-        {"engine health 125", [](HandlerHost& h) { h.Queue(rpc::SetVehcicleEngineHealth{125, 1}); }},
-        {"fuel tank -1", [](HandlerHost& h) { h.Queue(rpc::SetVehicleFuelTankHealth{-1, 0}); }},
-        {"engine 125", [](HandlerHost& h) { h.Queue(rpc::SetVehicleEngineState{125, true}); }},
-        {"lock 125", [](HandlerHost& h) { h.Queue(rpc::SetVehicleDoorsLockedForPlayer{125, 1}); }},
-        {"livery -1", [](HandlerHost& h) { h.Queue(rpc::SetVehicleLivery{-1, 1}); }},
-        {"plate style 125", [](HandlerHost& h) { h.Queue(rpc::SetVehiclePlate{125, 1}); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.queue(*this);
-        ASSERT_TRUE(RunQueued());
-        EXPECT_TRUE(Calls().empty());
-    }
+    ExpectNoNatives({
+        Refused("create 125", Create(125, "dilettante")),
+        Refused("create -1", Create(-1, "dilettante")),
+        Refused("remove 125", rpc::RemoveVehicle{125, true}),
+        Refused("colour -1", rpc::SetVehicleColor{-1, 1, 0, 1}),
+        Refused("custom colour 125", rpc::SetVehicleCustomColor{125, 1, 1, 1, 1}),
+        Refused("plate 125", rpc::SetVehicleNumberPlate{125, "X"}),
+        Refused("mod type 48", rpc::SetVehicleMod{1, 48, 1}),
+        Refused("mod type -1", rpc::SetVehicleMod{1, -1, 1}),
+        Refused("extra 9", rpc::SetVehicleExtra{1, 9, true}),
+        Refused("extra -1", rpc::SetVehicleExtra{1, -1, true}),
+        Refused("engine health 125", rpc::SetVehcicleEngineHealth{125, 1}),
+        Refused("fuel tank -1", rpc::SetVehicleFuelTankHealth{-1, 0}),
+        Refused("engine 125", rpc::SetVehicleEngineState{125, true}),
+        Refused("lock 125", rpc::SetVehicleDoorsLockedForPlayer{125, 1}),
+        Refused("livery -1", rpc::SetVehicleLivery{-1, 1}),
+        Refused("plate style 125", rpc::SetVehiclePlate{125, 1}),
+    });
     EXPECT_EQ(World().entitiesOfKind(EntityKind::Vehicle).size(), 1u);
 }
 

@@ -162,22 +162,32 @@ TEST_F(PluginInHost, FailingModuleInformationIsAFatalErrorInTheLog) {
     EXPECT_FALSE(host_->scriptRegistered());
 }
 
+// A server peer of the test's own on loopback, with the clients' password.
+class LoopbackServerPeer {
+public:
+    explicit LoopbackServerPeer(uint16_t serverPort = test_support::FindFreeUdpPort()) : port(serverPort) {
+        net::SocketDescriptor descriptor;
+        descriptor.port = port;
+        std::strcpy(descriptor.hostAddress, "127.0.0.1");
+        started = peer.Startup(4, &descriptor, 1) == net::RAKNET_STARTED;
+        peer.SetMaximumIncomingConnections(4);
+        peer.SetIncomingPassword("quilby_rof", 10);
+    }
+    ~LoopbackServerPeer() { peer.Shutdown(0); }
+
+    const uint16_t port;
+    net::Peer peer;
+    bool started = false;
+};
+
 // A server that accepts connections and never answers them.
 class SilentServer {
 public:
-    explicit SilentServer(uint16_t port = test_support::FindFreeUdpPort()) : port_(port) {
-        net::SocketDescriptor descriptor;
-        descriptor.port = port_;
-        std::strcpy(descriptor.hostAddress, "127.0.0.1");
-        started_ = peer_.Startup(4, &descriptor, 1) == net::RAKNET_STARTED;
-        peer_.SetMaximumIncomingConnections(4);
-        peer_.SetIncomingPassword("quilby_rof", 10);
-    }
-    ~SilentServer() { peer_.Shutdown(0); }
-    bool Started() const { return started_; }
-    uint16_t Port() const { return port_; }
+    explicit SilentServer(uint16_t port = test_support::FindFreeUdpPort()) : server_(port) {}
+    bool Started() const { return server_.started; }
+    uint16_t Port() const { return server_.port; }
     void Drain() {
-        while (net::Packet* packet = peer_.Receive()) {
+        while (net::Packet* packet = server_.peer.Receive()) {
             const uint8_t id = GetPacketIdentifier(packet);
             if (id == net::ID_NEW_INCOMING_CONNECTION) ++connections;
             if (id == net::ID_DISCONNECTION_NOTIFICATION || id == net::ID_CONNECTION_LOST) ++disconnections;
@@ -193,7 +203,7 @@ public:
                 chat.Read(in);
                 chats.push_back(chat.text);
             }
-            peer_.DeallocatePacket(packet);
+            server_.peer.DeallocatePacket(packet);
         }
     }
 
@@ -203,36 +213,25 @@ public:
     std::vector<std::string> chats;
 
 private:
-    uint16_t port_;
-    net::Peer peer_;
-    bool started_ = false;
+    LoopbackServerPeer server_;
 };
 
 // A server that answers the join request and then drives the client with named calls.
 class AnsweringServer {
 public:
-    AnsweringServer() : port_(test_support::FindFreeUdpPort()) {
-        net::SocketDescriptor descriptor;
-        descriptor.port = port_;
-        std::strcpy(descriptor.hostAddress, "127.0.0.1");
-        started_ = peer_.Startup(4, &descriptor, 1) == net::RAKNET_STARTED;
-        peer_.SetMaximumIncomingConnections(4);
-        peer_.SetIncomingPassword("quilby_rof", 10);
-        peer_.AttachPlugin(&rpc_);
-    }
-    ~AnsweringServer() { peer_.Shutdown(0); }
-    bool Started() const { return started_; }
-    uint16_t Port() const { return port_; }
+    AnsweringServer() { server_.peer.AttachPlugin(&rpc_); }
+    bool Started() const { return server_.started; }
+    uint16_t Port() const { return server_.port; }
     bool Joined() const { return client_.IsAssigned(); }
     void Drain(const JoinReply& reply) {
-        while (net::Packet* packet = peer_.Receive()) {
+        while (net::Packet* packet = server_.peer.Receive()) {
             if (GetPacketIdentifier(packet) == ID_PLAYER_JOIN && !Joined()) {
                 client_ = packet->guid;
                 BitStream out;
                 reply.Write(out);
-                peer_.Send(&out, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, client_, false);
+                server_.peer.Send(&out, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, client_, false);
             }
-            peer_.DeallocatePacket(packet);
+            server_.peer.DeallocatePacket(packet);
         }
     }
     template <class Call>
@@ -243,11 +242,9 @@ public:
     }
 
 private:
-    uint16_t port_;
-    net::Peer peer_;
+    LoopbackServerPeer server_;
     net::Rpc rpc_;
     net::Guid client_;
-    bool started_ = false;
 };
 
 TEST_F(PluginInHost, TheServersNamedCallsReachTheGameAndLeavingTakesThemAway) {
