@@ -61,7 +61,7 @@ TEST_F(EntityHandlers, SetPositionMovesTheEntityOfEachKindAndKeepsItsPosition) {
     const int32_t blip = ShowBlipAtPoint(6);
     const int32_t pickup = ShowPickup(12);
     const int32_t checkpoint = ShowCheckpoint(4);
-    ASSERT_NE(vehicle * object * blip * pickup * checkpoint, 0);
+    for (int32_t handle : {vehicle, object, blip, pickup, checkpoint}) ASSERT_NE(handle, 0);
 
     const struct {
         int32_t kind;

@@ -180,6 +180,7 @@ TEST_F(MapItemHandlers, HidingACheckpointDeletesItOnlyWhenShown) {
     const int32_t handle = ClientCheckpoints[4].handle;
     ClientCheckpoints[4].inside = true;
     ASSERT_TRUE(Deliver(rpc::HideCheckpointForPlayer{4}));
+    EXPECT_EQ(CallsTo(kDeleteCheckpoint).at(0).intArg(0), handle);
     EXPECT_FALSE(World().exists(handle));
     EXPECT_FALSE(ClientCheckpoints[4].exists);
     EXPECT_FALSE(ClientCheckpoints[4].inside);

@@ -65,6 +65,7 @@ TEST_F(Registration, TheEngineHealthIsAnsweredOnlyUnderItsWireSpelling) {
     EXPECT_FLOAT_EQ(Entity(handle).engineHealth, 1000.0f);
 
     ASSERT_TRUE(Deliver(rpc::SetVehcicleEngineHealth{4, 250}));
+    EXPECT_FLOAT_EQ(CallsTo(kSetEngineHealth).at(0).floatArg(1), 250.0f);
     EXPECT_FLOAT_EQ(Entity(handle).engineHealth, 250.0f);
     EXPECT_EQ(ClientVehicles[4].healthA, 250);
 }
