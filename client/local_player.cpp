@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model_loading.h"
+
 int32_t CurrentVehicleHandle = 0;
 
 namespace {
@@ -75,7 +77,7 @@ void LocalPlayer::PutInVehicle(int32_t vehicleId, int32_t seat) const {
 void LocalPlayer::SetModel(uint32_t modelHash) {
     const int32_t health = CallNativeInt(0xEEF059FAD016D209, pedHandle);
     const int32_t armour = CallNativeInt(0x9483AF821605B1D8, pedHandle);
-    if (!IsModelKnown(modelHash) || !LoadModel(modelHash)) return;
+    if (!LoadGameModel(modelHash)) return;
     CallNative(0x00A1CADD00108836, 0, modelHash);
     CallNative(0xE532F5D78798DAAB, modelHash);
     pedHandle = CallNativeInt(0x43A66C31C68491C0, 0);

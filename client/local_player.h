@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "entity_tables.h"
-#include "model_loading.h"
 #include "natives.h"
 
 // The game's health of a ped for a health the server gives: 100 above it, never below 0 and

@@ -47,7 +47,7 @@ void StorePoint(float (&point)[3], float x, float y, float z) {
 bool CreateClientObject(ClientObject& object, int32_t id, const std::string& modelName, bool objectFlag) {
     const uint32_t model = HashModelName(modelName.c_str());
     object.model = static_cast<int32_t>(model);
-    if (!IsModelKnown(model) || !LoadModel(model)) return false;
+    if (!LoadGameModel(model)) return false;
     object.handle = CallNativeInt(0x9A294B2138ABB884, model, object.position[0], object.position[1],
                                   object.position[2], 0, 1, objectFlag);
     CallNative(0xE532F5D78798DAAB, model);
@@ -74,7 +74,7 @@ void CreateClientPickup(const rpc::ShowPickupForPlayer& call) {
     pickup->respawnTime = call.respawnTimeMs;
     pickup->collected = false;
     pickup->respawnCountdown = 0;
-    if (!LoadModel(model)) {
+    if (!LoadKnownModel(model)) {
         pickup->active = false;
         return;
     }

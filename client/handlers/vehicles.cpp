@@ -28,7 +28,7 @@ bool CreateClientVehicle(ClientVehicle& vehicle, int32_t id, const std::string& 
     uint32_t model = HashModelName(modelName.c_str());
     if (!IsModelKnown(model)) model = HashModelName(kFallbackVehicleModel);
     vehicle.model = static_cast<int32_t>(model);
-    if (!LoadModel(model)) return false;
+    if (!LoadKnownModel(model)) return false;
     vehicle.handle = CallNativeInt(0xAF35D0D2583051B0, model, vehicle.position[0], vehicle.position[1],
                                    vehicle.position[2], vehicle.heading, 0, 1);
     CallNative(0xE532F5D78798DAAB, model);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_game.h"
+#include "model_loading.h"
 
 namespace {
 
