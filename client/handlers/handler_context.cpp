@@ -22,7 +22,9 @@ LocalPlayer& HandlerPlayer() { return *targetPlayer; }
 TableBounds& HandlerBounds() { return *targetBounds; }
 
 int32_t PedOfPlayer(int32_t id) {
-    return id == targetPlayer->localPlayerId ? targetPlayer->pedHandle : ClientPlayers[id].pedHandle;
+    // Before the slots are registered there is no local player to tell apart.
+    const bool local = targetPlayer != nullptr && id == targetPlayer->localPlayerId;
+    return local ? targetPlayer->pedHandle : ClientPlayers[id].pedHandle;
 }
 
 std::string BoundedText(const std::string& text, size_t keep) {
