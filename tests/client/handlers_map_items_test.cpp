@@ -264,6 +264,15 @@ TEST_F(MapItemHandlers, AnIdShownTwiceIsHiddenFirstRecordFirst) {
     EXPECT_EQ(Count(EntityKind::Blip), 0u);
 }
 
+TEST_F(MapItemHandlers, ABlipTakesTheFirstFreeRecord) {
+    for (int index : {0, 1, 3}) ClientBlips[index].used = true;
+    ASSERT_TRUE(Deliver(Blip(8, 0)));
+    EXPECT_TRUE(ClientBlips[2].used);
+    EXPECT_EQ(ClientBlips[2].id, 8);
+    EXPECT_NE(ClientBlips[2].handle, 0);
+    EXPECT_FALSE(ClientBlips[4].used);
+}
+
 TEST_F(MapItemHandlers, WithEveryBlipRecordUsedTheConsoleSaysSo) {
     for (ClientBlip& record : ClientBlips) record.used = true;
     testing::internal::CaptureStdout();
