@@ -235,6 +235,8 @@ TEST_F(EntityHandlers, AnObjectAttachesToTheLocalPedWithTheValuesAsSent) {
     EXPECT_EQ(attach.intArg(13), 2);
     EXPECT_EQ(attach.intArg(14), 1);
     EXPECT_EQ(Entity(object).attachedTo, LocalPed().handle);
+    EXPECT_FLOAT_EQ(Entity(object).attachOffset.x, 0.5f);
+    EXPECT_FLOAT_EQ(Entity(object).attachRotation.z, 45.0f);
 }
 
 TEST_F(EntityHandlers, NothingIsAttachedToABlipACheckpointOrItself) {

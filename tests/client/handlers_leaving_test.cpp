@@ -40,6 +40,7 @@ protected:
         ASSERT_TRUE(Deliver(checkpoint));
         ASSERT_TRUE(Deliver(rpc::ShowBlipForPlayer{5, 0, 1, 2, 3, 0, 1, 1, "Blip"}));
         ASSERT_TRUE(Deliver(rpc::SetPlayerMoney{kLocalId, 900}));
+        ASSERT_TRUE(Deliver(rpc::StartScreenEffect{"DrugsMichaelAliensFight", 0, true}));
         Network().active = true;
     }
     // Leaves as F9 does; the natives it called, without the existence tests.
@@ -93,6 +94,7 @@ TEST_F(Leaving, RemovesEverythingTheServerMadeWithTheExactNatives) {
     for (int character : {0, 1, 2}) {
         EXPECT_EQ(World().stats[hashText("SP" + std::to_string(character) + "_TOTAL_CASH")], 0);
     }
+    EXPECT_TRUE(World().screenEffects.empty());
 }
 
 TEST_F(Leaving, FreesEveryRecordAndPutsTheBoundsBack) {

@@ -1,6 +1,7 @@
 // Ped looks: stored in the record of the player id, applied to his ped when it exists.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "handler_host.h"
@@ -32,13 +33,15 @@ protected:
 
 TEST_F(PedLookHandlers, EachPartIsStoredAndAppliedToTheRemotePed) {
     const int32_t ped = AddRemotePed(5);
+    const gamehost::PedLook& look = Entity(ped).look;
     ASSERT_TRUE(Deliver(rpc::SetPedComponentVariation{5, 10, 4, 2, 1}));
-    EXPECT_EQ(IntArgs(LookCalls().at(0)), (std::vector<int32_t>{ped, 10, 4, 2, 1}));
+    EXPECT_EQ(look.components.at(10), (std::array<int32_t, 3>{4, 2, 1}));
     EXPECT_EQ(ClientPlayers[5].components[10].drawable, 4);
     EXPECT_EQ(ClientPlayers[5].components[10].palette, 1);
 
     ASSERT_TRUE(Deliver(rpc::SetPedProp{5, 2, 7, 3}));
     EXPECT_EQ(IntArgs(LookCalls().at(0)), (std::vector<int32_t>{ped, 2, 7, 3, 1}));
+    EXPECT_EQ(look.props.at(2), (std::array<int32_t, 2>{7, 3}));
     EXPECT_EQ(ClientPlayers[5].props[2].texture, 3);
 
     ASSERT_TRUE(Deliver(rpc::SetPedHeadBlend{5, 1, 2, 3, 4, 5, 6, 0.25f, 0.5f, 0.75f}));
@@ -50,17 +53,19 @@ TEST_F(PedLookHandlers, EachPartIsStoredAndAppliedToTheRemotePed) {
     EXPECT_FLOAT_EQ(blend.floatArg(7), 0.25f);
     EXPECT_FLOAT_EQ(blend.floatArg(9), 0.75f);
     EXPECT_EQ(blend.intArg(10), 0);
+    EXPECT_EQ(look.headBlendShapes, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FLOAT_EQ(look.headBlendMix[1], 0.5f);
     EXPECT_FLOAT_EQ(ClientPlayers[5].headBlend.skinMix, 0.5f);
 
     ASSERT_TRUE(Deliver(rpc::SetPedEyeColor{5, 9}));
-    EXPECT_EQ(IntArgs(LookCalls().at(0)), (std::vector<int32_t>{ped, 9}));
+    EXPECT_EQ(look.eyeColour, 9);
     ASSERT_TRUE(Deliver(rpc::SetPedHairColor{5, 11, 12}));
-    EXPECT_EQ(IntArgs(LookCalls().at(0)), (std::vector<int32_t>{ped, 11, 12}));
+    EXPECT_EQ(look.hairColour, 11);
+    EXPECT_EQ(look.hairHighlight, 12);
     EXPECT_EQ(ClientPlayers[5].hairHighlight, 12);
 
     ASSERT_TRUE(Deliver(rpc::SetPedFaceFeature{5, 19, -0.5f}));
-    EXPECT_EQ(LookCalls().at(0).intArg(1), 19);
-    EXPECT_FLOAT_EQ(LookCalls().at(0).floatArg(2), -0.5f);
+    EXPECT_FLOAT_EQ(look.faceFeatures.at(19), -0.5f);
     EXPECT_FLOAT_EQ(ClientPlayers[5].faceFeatures[19], -0.5f);
 }
 
@@ -79,6 +84,11 @@ TEST_F(PedLookHandlers, AnOverlayAndItsColourKeepEachOthersFieldsAndReachALaterP
     const int32_t ped = AddRemotePed(6);
     const size_t before = Host().calls().size();
     ApplyPedAppearance(6);
+    const gamehost::HeadOverlay& applied = Entity(ped).look.overlays.at(4);
+    EXPECT_EQ(applied.index, 3);
+    EXPECT_FLOAT_EQ(applied.opacity, 0.8f);
+    EXPECT_EQ(applied.colorType, 1);
+    EXPECT_EQ(applied.secondColor, 21);
     std::vector<uint64_t> looks;
     std::vector<gamehost::RecordedCall> overlays, colours;
     for (size_t n = before; n < Host().calls().size(); ++n) {
@@ -110,7 +120,7 @@ TEST_F(PedLookHandlers, AnOverlayAndItsColourKeepEachOthersFieldsAndReachALaterP
 
 TEST_F(PedLookHandlers, TheLocalPlayersIdChangesTheLocalPed) {
     ASSERT_TRUE(Deliver(rpc::SetPedComponentVariation{kLocalId, 2, 5, 0, 0}));
-    EXPECT_EQ(LookCalls().at(0).intArg(0), LocalPed().handle);
+    EXPECT_EQ(LocalPed().look.components.at(2)[0], 5);
     EXPECT_EQ(ClientPlayers[kLocalId].components[2].drawable, 5);
 }
 

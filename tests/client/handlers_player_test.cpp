@@ -126,15 +126,12 @@ TEST_F(PlayerHandlers, WetnessTasksAndVisibilityActOnThePedOfTheId) {
     for (const auto& p : peds) {
         SCOPED_TRACE(p.id);
         ASSERT_TRUE(Deliver(rpc::SetPlayerWetness{p.id, 0.75f}));
-        ASSERT_EQ(Calls().size(), 2u);
-        EXPECT_EQ(Calls()[0].hash, 0x44CB6447D2571AA0u);
-        EXPECT_EQ(Calls()[0].intArg(0), p.ped);
-        EXPECT_FLOAT_EQ(Calls()[0].floatArg(1), 0.75f);
-        EXPECT_EQ(Calls()[1].hash, 0xB5485E4907B53019u);
+        EXPECT_FLOAT_EQ(Entity(p.ped).wetness, 0.75f);
+        EXPECT_EQ(Hashes(), (std::vector<uint64_t>{0x44CB6447D2571AA0, 0xB5485E4907B53019}));
         EXPECT_EQ(Calls()[1].intArg(0), p.ped);
 
         ASSERT_TRUE(Deliver(rpc::ClearPlayerWetness{p.id}));
-        EXPECT_EQ(CallsTo(0x9C720776DAA43E7E).at(0).intArg(0), p.ped);
+        EXPECT_FLOAT_EQ(Entity(p.ped).wetness, 0.0f);
         ASSERT_TRUE(Deliver(rpc::ClearTasks{p.id}));
         EXPECT_EQ(CallsTo(0xE1EF3C1216AFF2CD).at(0).intArg(0), p.ped);
         ASSERT_TRUE(Deliver(rpc::TaskStandStill{p.id, 1500}));
@@ -147,19 +144,23 @@ TEST_F(PlayerHandlers, WetnessTasksAndVisibilityActOnThePedOfTheId) {
     EXPECT_EQ(Entity(remote).alpha, 255);
     ASSERT_EQ(CallsTo(0x44A0870B7E92D7C0).size(), 1u);
     EXPECT_EQ(CallsTo(0x44A0870B7E92D7C0)[0].intArg(2), 1);
+    Entity(remote).alpha = 40;
     ASSERT_TRUE(Deliver(rpc::SetPlayerVisible{5, true}));
     EXPECT_TRUE(ClientPlayers[5].visible);
+    EXPECT_EQ(Entity(remote).alpha, 255);
     EXPECT_EQ(CallsTo(0x9B1E824FFBB7027A).at(0).intArg(0), remote);
 }
 
 TEST_F(PlayerHandlers, TheWaypointIsStoredEvenWhenItIsHidden) {
     ASSERT_TRUE(Deliver(rpc::SetPlayerWaypointPos{true, 100.0f, -200.0f}));
     EXPECT_EQ(Hashes(), (std::vector<uint64_t>{0x81FA173F170560D1, 0x58FADDED207897DC, 0xFE43368D2AA4F2FC}));
-    EXPECT_FLOAT_EQ(Calls()[2].floatArg(0), 100.0f);
-    EXPECT_FLOAT_EQ(Calls()[2].floatArg(1), -200.0f);
+    ASSERT_TRUE(World().waypoint.has_value());
+    EXPECT_FLOAT_EQ((*World().waypoint)[0], 100.0f);
+    EXPECT_FLOAT_EQ((*World().waypoint)[1], -200.0f);
 
     ASSERT_TRUE(Deliver(rpc::SetPlayerWaypointPos{false, 7.0f, 8.0f}));
     EXPECT_EQ(Hashes(), (std::vector<uint64_t>{0xA7E4E2D361C2627F, 0x81FA173F170560D1}));
+    EXPECT_FALSE(World().waypoint.has_value());
     EXPECT_FLOAT_EQ(Player().waypointX, 7.0f);
     EXPECT_FLOAT_EQ(Player().waypointY, 8.0f);
 }
@@ -194,8 +195,7 @@ TEST_F(PlayerHandlers, ReviveWithoutALocalPedDoesNothingMore) {
 
 TEST_F(PlayerHandlers, TeamAndNameAreKept) {
     ASSERT_TRUE(Deliver(rpc::SetPlayerTeam{4}));
-    EXPECT_EQ(CallsTo(0x0299FA38396A4940).at(0).intArg(0), LocalPed().handle);
-    EXPECT_EQ(CallsTo(0x0299FA38396A4940).at(0).intArg(1), 4);
+    EXPECT_EQ(LocalPed().team, 4);
 
     ASSERT_TRUE(Deliver(rpc::SetPlayerName{8, "Alice"}));
     EXPECT_EQ(ClientPlayers[8].name, "Alice");

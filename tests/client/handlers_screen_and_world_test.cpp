@@ -1,6 +1,7 @@
 // Messages, fades, screen effects, and the game's clock, date, weather and blackout.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "chat_box.h"
@@ -33,8 +34,10 @@ TEST_F(ScreenAndWorldHandlers, AChatMessageIsALineOfAtMost255BytesAndAConsoleLin
 TEST_F(ScreenAndWorldHandlers, FadesAndEffectsPassTheirValues) {
     ASSERT_TRUE(Deliver(rpc::DoScreenFadeOut{750}));
     EXPECT_EQ(CallsTo(0x891B5B39AC6302AF).at(0).intArg(0), 750);
+    EXPECT_TRUE(World().screenFadedOut);
     ASSERT_TRUE(Deliver(rpc::DoScreenFadeIn{250}));
     EXPECT_EQ(CallsTo(0xD4E8E24955024033).at(0).intArg(0), 250);
+    EXPECT_FALSE(World().screenFadedOut);
 
     const std::string name = "DeathFailOut" + std::string(30, 'x');
     EXPECT_EQ(Printed(rpc::StartScreenEffect{name, 4000, true}), "Effect: " + name.substr(0, 31) + "\n");
@@ -44,11 +47,13 @@ TEST_F(ScreenAndWorldHandlers, FadesAndEffectsPassTheirValues) {
     EXPECT_EQ(started[0].intArg(1), 4000);
     EXPECT_EQ(started[0].intArg(2), 1);
     EXPECT_EQ(Printed(rpc::StartScreenEffect{"NoSuchEffect", 1, false}), "Effect: NoSuchEffect\n");
+    EXPECT_EQ(World().screenEffects, (std::set<std::string>{name.substr(0, 31), "NoSuchEffect"}));
 
     ASSERT_TRUE(Deliver(rpc::StopScreenEffect{name}));
-    EXPECT_EQ(CallsTo(0x068E835A1D0DC0E3).at(0).text(0), name.substr(0, 31));
+    EXPECT_EQ(World().screenEffects, std::set<std::string>{"NoSuchEffect"});
     ASSERT_TRUE(Deliver(rpc::StopScreenEffects{}));
     EXPECT_EQ(Hashes(), std::vector<uint64_t>{0xB4EDDC19532BFB85});
+    EXPECT_TRUE(World().screenEffects.empty());
 }
 
 TEST_F(ScreenAndWorldHandlers, ClockDateWeatherAndBlackoutReachTheGameUnchanged) {
@@ -63,9 +68,9 @@ TEST_F(ScreenAndWorldHandlers, ClockDateWeatherAndBlackoutReachTheGameUnchanged)
     EXPECT_EQ(World().weather, "THUNDER");
     EXPECT_FLOAT_EQ(CallsTo(0xFB5045B7C42B75BF).at(0).floatArg(1), 30.0f);
     ASSERT_TRUE(Deliver(rpc::SetBlackout{true}));
-    EXPECT_EQ(CallsTo(0x1268615ACE24D504).at(0).intArg(0), 1);
+    EXPECT_TRUE(World().blackout);
     ASSERT_TRUE(Deliver(rpc::SetBlackout{false}));
-    EXPECT_EQ(CallsTo(0x1268615ACE24D504).at(0).intArg(0), 0);
+    EXPECT_FALSE(World().blackout);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The server's vehicles: made with their model or the fallback, removed, and changed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "handler_host.h"
@@ -117,20 +118,25 @@ TEST_F(VehicleHandlers, ColoursByLayer) {
     const int32_t handle = CreateVehicle(1);
     ASSERT_TRUE(Deliver(rpc::SetVehicleColor{1, 1, 3, 55}));
     EXPECT_EQ(ClientVehicles[1].colour1, 55);
+    EXPECT_EQ(Entity(handle).colour1, 55);
+    EXPECT_EQ(Entity(handle).paintType1, 3);
     const auto primary = CallsTo(0x43FEB945EE7F85B8);
     ASSERT_EQ(primary.size(), 1u);
     EXPECT_EQ(IntArgs(primary[0]), (std::vector<int32_t>{handle, 3, 55, 0}));
     for (int32_t layer : {2, 3}) {
         ASSERT_TRUE(Deliver(rpc::SetVehicleColor{1, layer, 0, 60 + layer}));
         EXPECT_EQ(ClientVehicles[1].colour2, 60 + layer);
-        EXPECT_EQ(CallsTo(0x816562BADFDEC83E).size(), 1u);
+        EXPECT_EQ(Entity(handle).colour2, 60 + layer);
+        EXPECT_EQ(Entity(handle).colour1, 55);
     }
     ASSERT_TRUE(Deliver(rpc::SetVehicleCustomColor{1, 1, 10, 20, 30}));
-    EXPECT_EQ(CallsTo(0x7141766F91D15BEA).at(0).intArg(3), 30);
-    ASSERT_TRUE(Deliver(rpc::SetVehicleCustomColor{1, 2, 10, 20, 30}));
-    EXPECT_EQ(CallsTo(0x36CED73BFED89754).size(), 1u);
-    ASSERT_TRUE(Deliver(rpc::SetVehicleCustomColor{1, 3, 10, 20, 30}));
+    EXPECT_EQ(Entity(handle).customColour1, (std::array<int32_t, 3>{10, 20, 30}));
+    EXPECT_FALSE(Entity(handle).customColour2.has_value());
+    ASSERT_TRUE(Deliver(rpc::SetVehicleCustomColor{1, 2, 40, 50, 60}));
+    EXPECT_EQ(Entity(handle).customColour2, (std::array<int32_t, 3>{40, 50, 60}));
+    ASSERT_TRUE(Deliver(rpc::SetVehicleCustomColor{1, 3, 70, 80, 90}));
     EXPECT_EQ(Hashes(), std::vector<uint64_t>{0x7239B21A38F536BA});
+    EXPECT_EQ(Entity(handle).customColour1, (std::array<int32_t, 3>{10, 20, 30}));
 }
 
 TEST_F(VehicleHandlers, APlateKeepsTheEightCharactersTheGameShows) {
@@ -138,7 +144,7 @@ TEST_F(VehicleHandlers, APlateKeepsTheEightCharactersTheGameShows) {
     ASSERT_TRUE(Deliver(rpc::SetVehicleNumberPlate{1, "ABCDEFGHIJ"}));
     EXPECT_EQ(Entity(handle).numberPlate, "ABCDEFGH");
     ASSERT_TRUE(Deliver(rpc::SetVehiclePlate{1, 4}));
-    EXPECT_EQ(CallsTo(0x9088EB5A43FFB0A1).at(0).intArg(1), 4);
+    EXPECT_EQ(Entity(handle).plateStyle, 4);
 }
 
 TEST_F(VehicleHandlers, HealthsEngineLockAndLivery) {
@@ -174,7 +180,7 @@ TEST_F(VehicleHandlers, HealthsEngineLockAndLivery) {
     EXPECT_EQ(ClientVehicles[1].doorLock, 2);
     ASSERT_TRUE(Deliver(rpc::SetVehicleLivery{1, 3}));
     EXPECT_EQ(ClientVehicles[1].livery, 3);
-    EXPECT_EQ(CallsTo(0x60BF608F1B8CD1B6).at(0).intArg(1), 3);
+    EXPECT_EQ(Entity(handle).livery, 3);
 }
 
 TEST_F(VehicleHandlers, StatesOfAVehicleNotInTheGameAreStillStored) {
@@ -193,10 +199,13 @@ TEST_F(VehicleHandlers, ModsAndExtrasWithinTheirRanges) {
     const auto mod = CallsTo(0x6AF0636DDEDCB6DD);
     ASSERT_EQ(mod.size(), 1u);
     EXPECT_EQ(IntArgs(mod[0]), (std::vector<int32_t>{handle, 47, 2, 0}));
+    EXPECT_EQ(Entity(handle).mods.at(47), 2);
     ASSERT_TRUE(Deliver(rpc::SetVehicleExtra{1, 8, true}));
     EXPECT_EQ(CallsTo(0x7EE3A3C5E4A40CC9).at(0).intArg(2), 0);
+    EXPECT_TRUE(Entity(handle).extras.at(8));
     ASSERT_TRUE(Deliver(rpc::SetVehicleExtra{1, 0, false}));
     EXPECT_EQ(CallsTo(0x7EE3A3C5E4A40CC9).at(0).intArg(2), -1);
+    EXPECT_FALSE(Entity(handle).extras.at(0));
 }
 
 TEST_F(VehicleHandlers, ARefusedIdOrIndexCallsNoNative) {
