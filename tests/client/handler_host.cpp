@@ -130,14 +130,23 @@ uint32_t HandlerHost::AddModel(const std::string& name, int32_t framesToLoad) {
     return model;
 }
 
-int32_t HandlerHost::CreateVehicle(int32_t id, const std::string& model) {
+rpc::CreateVehicle HandlerHost::VehicleCall(int32_t id, const std::string& model) {
     rpc::CreateVehicle call;
     call.vehicle = id;
     call.modelName = model;
-    call.x = 10.0f;
-    call.y = 20.0f;
-    call.z = 30.0f;
-    EXPECT_TRUE(Deliver(call));
+    call.x = -5.0f;
+    call.y = 6.0f;
+    call.z = 7.0f;
+    call.heading = 270.0f;
+    call.primaryColor = 12;
+    call.secondaryColor = 34;
+    call.respawnEnabled = true;
+    call.respawnDelay = 10000;
+    return call;
+}
+
+int32_t HandlerHost::CreateVehicle(int32_t id, const std::string& model) {
+    EXPECT_TRUE(Deliver(VehicleCall(id, model)));
     return IsValidVehicleId(id) && ClientVehicles[id].created ? ClientVehicles[id].handle : 0;
 }
 

@@ -85,6 +85,8 @@ protected:
     // The handle the vehicle, object or pickup got, or 0.
     int32_t CreateVehicle(int32_t id, const std::string& model = "dilettante");
     int32_t CreateObject(int32_t id, const std::string& model = "prop_bench_01a");
+    // A vehicle at -5, 6, 7 with heading 270 and the colours 12 and 34, respawned after 10 s.
+    static rpc::CreateVehicle VehicleCall(int32_t id, const std::string& model);
     // An object at 1, 2, 3 turned by 10, 20, 30.
     static rpc::CreateObject ObjectCall(int32_t id, const std::string& model, bool objectFlag);
     uint32_t AddModel(const std::string& name, int32_t framesToLoad = 2);

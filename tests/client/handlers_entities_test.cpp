@@ -157,7 +157,7 @@ TEST_F(EntityHandlers, AnEntityTheGameNoLongerHasIsNotTouched) {
     World().remove(vehicle);
     ASSERT_TRUE(Deliver(Position(1, 1)));
     EXPECT_EQ(Hashes(), std::vector<uint64_t>{0x7239B21A38F536BA});
-    EXPECT_FLOAT_EQ(ClientVehicles[1].position[0], 10.0f);
+    EXPECT_FLOAT_EQ(ClientVehicles[1].position[0], -5.0f);
 }
 
 TEST_F(EntityHandlers, SetRotationOfAnyActivePlayerTurnsTheLocalPed) {

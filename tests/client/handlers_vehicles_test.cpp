@@ -17,25 +17,11 @@ constexpr uint64_t kSetEngine = 0x2497C4717C8B881E;
 
 class VehicleHandlers : public HandlerHost {
 protected:
-    static rpc::CreateVehicle Create(int32_t id, const std::string& model) {
-        rpc::CreateVehicle call;
-        call.vehicle = id;
-        call.modelName = model;
-        call.x = -5.0f;
-        call.y = 6.0f;
-        call.z = 7.0f;
-        call.heading = 270.0f;
-        call.primaryColor = 12;
-        call.secondaryColor = 34;
-        call.respawnEnabled = true;
-        call.respawnDelay = 10000;
-        return call;
-    }
     size_t VehiclesInWorld() { return World().entitiesOfKind(EntityKind::Vehicle).size(); }
 };
 
 TEST_F(VehicleHandlers, AModelTheGameDoesNotKnowMakesADilettanteWithTheGivenPlaceAndColours) {
-    ASSERT_TRUE(Deliver(Create(6, "no_such_car")));
+    ASSERT_TRUE(Deliver(VehicleCall(6, "no_such_car")));
     const ClientVehicle& record = ClientVehicles[6];
     ASSERT_TRUE(record.created);
     EXPECT_EQ(record.id, 6);
@@ -58,7 +44,7 @@ TEST_F(VehicleHandlers, AModelTheGameDoesNotKnowMakesADilettanteWithTheGivenPlac
 TEST_F(VehicleHandlers, AKnownModelIsWaitedForAndItsNameKeeps31Bytes) {
     const std::string name(40, 'v');
     const uint32_t model = AddModel(name.substr(0, 31), 6);
-    ASSERT_TRUE(Deliver(Create(2, name)));
+    ASSERT_TRUE(Deliver(VehicleCall(2, name)));
     EXPECT_GE(Frames(), 6);
     EXPECT_EQ(CallsTo(kTextHash).at(0).text(0), name.substr(0, 31));
     EXPECT_EQ(Entity(ClientVehicles[2].handle).model, model);
@@ -89,7 +75,7 @@ TEST_F(VehicleHandlers, CreatingOverALiveVehicleRemovesTheOldOneFirst) {
 }
 
 TEST_F(VehicleHandlers, RemovalDeletesTheVehicleAndItsBlipAndResetsTheRecord) {
-    ASSERT_TRUE(Deliver(Create(3, "dilettante")));
+    ASSERT_TRUE(Deliver(VehicleCall(3, "dilettante")));
     ClientVehicle& record = ClientVehicles[3];
     const int32_t handle = record.handle;
     record.blipHandle = World().createEntity(EntityKind::Blip, 0, {});
@@ -104,7 +90,7 @@ TEST_F(VehicleHandlers, RemovalDeletesTheVehicleAndItsBlipAndResetsTheRecord) {
     EXPECT_EQ(record.colour1, 12);  // kept for the re-creation
 
     // Gone from the game already: the record is still reset, the colours with it when asked.
-    ASSERT_TRUE(Deliver(Create(3, "dilettante")));
+    ASSERT_TRUE(Deliver(VehicleCall(3, "dilettante")));
     World().remove(record.handle);
     record.healthB = 5;
     ASSERT_TRUE(Deliver(rpc::RemoveVehicle{3, true}));
@@ -211,8 +197,8 @@ TEST_F(VehicleHandlers, ModsAndExtrasWithinTheirRanges) {
 TEST_F(VehicleHandlers, ARefusedIdOrIndexCallsNoNative) {
     CreateVehicle(1);
     ExpectNoNatives({
-        Refused("create 125", Create(125, "dilettante")),
-        Refused("create -1", Create(-1, "dilettante")),
+        Refused("create 125", VehicleCall(125, "dilettante")),
+        Refused("create -1", VehicleCall(-1, "dilettante")),
         Refused("remove 125", rpc::RemoveVehicle{125, true}),
         Refused("colour -1", rpc::SetVehicleColor{-1, 1, 0, 1}),
         Refused("custom colour 125", rpc::SetVehicleCustomColor{125, 1, 1, 1, 1}),
