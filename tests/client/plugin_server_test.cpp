@@ -34,10 +34,12 @@ constexpr char kGamemode[] =
 
 class PluginAgainstServer : public ::testing::Test {
 protected:
+    virtual const char* Gamemode() const { return kGamemode; }
+
     void SetUp() override {
         port_ = test_support::FindFreeUdpPort();
         server_.WriteIni(test_support::MakeServerIni(port_, "test"));
-        server_.WriteGamemode("test", kGamemode);
+        server_.WriteGamemode("test", Gamemode());
         ASSERT_TRUE(server_.Start(60s));
         // The client-file offer is printed once the peer listens.
         ASSERT_TRUE(server_.WaitForOutput(" files for upload.\n")) << server_.Output();
@@ -160,6 +162,78 @@ TEST_F(PluginAgainstServer, TheCommandsTypedChatLineReachesTheGamemode) {
     const std::string welcome = "[chat] ~c~Welcome to Drovak";
     EXPECT_NE(output.find(welcome), std::string::npos) << output;
     EXPECT_EQ(output.find(welcome, output.find(welcome) + 1), std::string::npos) << "printed once\n" << output;
+}
+
+// A gamemode that makes a vehicle, an object, a blip and a checkpoint for each newcomer, and
+// changes his model and health.
+constexpr char kWorldMakingGamemode[] =
+    "function OnPlayerConnect(playerid)\n"
+    "  CreateVehicle('dilettante', 10.0, 20.0, 30.0, 90.0, 5, 6, false, 0)\n"
+    "  CreateObject('prop_bench_01a', 1.0, 2.0, 3.0, 0.0, 0.0, 0.0, false)\n"
+    "  local blip = CreateBlip()\n"
+    "  SetBlipLocationType(blip, 0, 5.0, 6.0, 7.0)\n"
+    "  SetBlipName(blip, 'Base')\n"
+    "  ShowBlipForPlayer(blip, playerid)\n"
+    "  local checkpoint = CreateCheckpoint(1, 15.0, 16.0, 17.0, 15.0, 16.0, 17.0, 3.0, 255, 0, 0, 200, 0)\n"
+    "  ShowCheckpointForPlayer(checkpoint, playerid)\n"
+    "  SetPlayerModel(playerid, 2)\n"
+    "  SetPlayerHealth(playerid, 60)\n"
+    "  print('world made for ' .. playerid)\n"
+    "  return 1\n"
+    "end\n"
+    "function OnPlayerDisconnect(playerid, reason) print('left ' .. playerid) end\n";
+
+class PluginInTheServersWorld : public PluginAgainstServer {
+protected:
+    const char* Gamemode() const override { return kWorldMakingGamemode; }
+
+    size_t Count(gamehost::EntityKind kind) const { return host_->world().entitiesOfKind(kind).size(); }
+    const gamehost::Entity* Only(gamehost::EntityKind kind) const {
+        const auto found = host_->world().entitiesOfKind(kind);
+        return found.size() == 1 ? found[0] : nullptr;
+    }
+};
+
+TEST_F(PluginInTheServersWorld, ShowsWhatTheGamemodeMadeAndHoldsNothingOfItAfterF9) {
+    using gamehost::EntityKind;
+    using gamehost::hashText;
+    ASSERT_TRUE(host_->loadPlugin(DROVAK_PLUGIN_PATH)) << host_->loadError();
+    gamehost::World& world = host_->world();
+    world.addModel(hashText("prop_bench_01a"), 2);
+    host_->runFrame();
+    host_->pressKey(kF8);
+    ASSERT_TRUE(RunUntil([&] {
+        return Count(EntityKind::Vehicle) == 1 && Count(EntityKind::Object) == 1 && Count(EntityKind::Blip) == 1 &&
+               Count(EntityKind::Checkpoint) == 1 && world.localPedEntity().model == hashText("player_two") &&
+               world.localPedEntity().health == 160;
+    }, 20s)) << server_.Output();
+
+    const gamehost::Entity& vehicle = *Only(EntityKind::Vehicle);
+    EXPECT_EQ(vehicle.model, hashText("dilettante"));
+    EXPECT_FLOAT_EQ(vehicle.position.x, 10.0f);
+    EXPECT_FLOAT_EQ(vehicle.position.z, 30.0f);
+    EXPECT_FLOAT_EQ(vehicle.heading, 270.0f);  // the game's heading of the script's 90
+    EXPECT_EQ(vehicle.colour1, 5);
+    EXPECT_EQ(vehicle.colour2, 6);
+    const gamehost::Entity& object = *Only(EntityKind::Object);
+    EXPECT_EQ(object.model, hashText("prop_bench_01a"));
+    EXPECT_FLOAT_EQ(object.position.y, 2.0f);
+    EXPECT_TRUE(object.frozen);
+    const gamehost::Entity& blip = *Only(EntityKind::Blip);
+    EXPECT_EQ(blip.name, "Base");
+    EXPECT_FLOAT_EQ(blip.position.y, 6.0f);
+    const gamehost::Entity& checkpoint = *Only(EntityKind::Checkpoint);
+    EXPECT_FLOAT_EQ(checkpoint.position.x, 15.0f);
+    EXPECT_FLOAT_EQ(checkpoint.radius, 3.0f);
+
+    host_->pressKey(kF9);
+    ASSERT_TRUE(RunUntil([&] { return server_.Output().find("left ") != std::string::npos; })) << server_.Output();
+    for (EntityKind kind : {EntityKind::Vehicle, EntityKind::Object, EntityKind::Blip, EntityKind::Checkpoint,
+                            EntityKind::Pickup}) {
+        EXPECT_EQ(Count(kind), 0u) << gamehost::kindName(kind);
+    }
+    // Only the player's own ped is left.
+    EXPECT_EQ(world.entities().size(), 1u);
 }
 
 }  // namespace
