@@ -1,6 +1,7 @@
 // Messages, fades, screen effects, and the game's clock, date, weather and blackout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -27,8 +28,12 @@ TEST_F(ScreenAndWorldHandlers, AChatMessageIsALineOfAtMost255BytesAndAConsoleLin
     EXPECT_EQ(ChatBox::Lines()[0].text, "100% ~b~sure %s");
     EXPECT_EQ(ChatBox::Lines()[0].colour, kDefaultChatColour);
 
-    Printed(rpc::SendMessageToPlayer{std::string(300, 'c')});
-    EXPECT_EQ(ChatBox::Lines().back().text, std::string(255, 'c'));
+    // The chat box wraps what it is given; all of it is the first 255 bytes.
+    ChatBox::Clear();
+    EXPECT_EQ(Printed(rpc::SendMessageToPlayer{std::string(300, 'c')}), std::string(255, 'c') + "\n");
+    size_t kept = 0;
+    for (const ChatLine& line : ChatBox::Lines()) kept += std::count(line.text.begin(), line.text.end(), 'c');
+    EXPECT_EQ(kept, 255u);
 }
 
 TEST_F(ScreenAndWorldHandlers, FadesAndEffectsPassTheirValues) {
