@@ -14,6 +14,16 @@
 #include "bit_stream.h"
 #include "rpc_call.h"
 
+// The kind numbers the calls on an entity of any kind carry.
+enum EntityKind : int32_t {
+    ENTITY_PLAYER = 0,
+    ENTITY_VEHICLE = 1,
+    ENTITY_OBJECT = 2,
+    ENTITY_BLIP = 3,
+    ENTITY_PICKUP = 4,
+    ENTITY_CHECKPOINT = 5,
+};
+
 namespace rpc {
 
 // Entities of any kind (server to client); kind is an EntityKind number.

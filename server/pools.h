@@ -30,15 +30,6 @@ inline constexpr int32_t kFaceFeatureCount = 20;
 inline constexpr int32_t kVehicleExtraCount = 9;
 inline constexpr int32_t kVehicleDoorCount = 8;
 
-enum EntityKind : int32_t {
-    ENTITY_PLAYER = 0,
-    ENTITY_VEHICLE = 1,
-    ENTITY_OBJECT = 2,
-    ENTITY_BLIP = 3,
-    ENTITY_PICKUP = 4,
-    ENTITY_CHECKPOINT = 5,
-};
-
 struct Vector3 {
     float x = 0.0f;
     float y = 0.0f;

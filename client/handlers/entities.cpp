@@ -53,11 +53,11 @@ ClientCheckpoint* ShownCheckpoint(int32_t id) {
 
 // The handle of a vehicle, object or pickup whose record is in use and whose game item exists.
 std::optional<int32_t> ItemHandle(int32_t kind, int32_t id) {
-    if (kind == kKindVehicle) {
+    if (kind == ENTITY_VEHICLE) {
         if (const ClientVehicle* vehicle = ExistingVehicle(id)) return vehicle->handle;
-    } else if (kind == kKindObject) {
+    } else if (kind == ENTITY_OBJECT) {
         if (const ClientObject* object = ExistingObject(id)) return object->handle;
-    } else if (kind == kKindPickup) {
+    } else if (kind == ENTITY_PICKUP) {
         if (const ClientPickup* pickup = ExistingPickup(id)) return pickup->handle;
     }
     return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<int32_t> ItemHandle(int32_t kind, int32_t id) {
 // What an attachment joins: a player's ped or a vehicle, object or pickup. The local ped is
 // tested only when something is attached to it.
 std::optional<int32_t> AttachmentHandle(int32_t kind, int32_t id, bool asTarget) {
-    if (kind != kKindPlayer) return ItemHandle(kind, id);
+    if (kind != ENTITY_PLAYER) return ItemHandle(kind, id);
     const ClientPlayer* player = ActivePlayer(id);
     if (player == nullptr) return std::nullopt;
     const LocalPlayer& local = HandlerPlayer();
@@ -79,11 +79,11 @@ std::optional<int32_t> AttachmentHandle(int32_t kind, int32_t id, bool asTarget)
 // Whether the id can name a record of the kind's table; pickups are found by their id.
 bool IdFitsTable(int32_t kind, int32_t id) {
     switch (kind) {
-    case kKindPlayer:
+    case ENTITY_PLAYER:
         return IsValidPlayerId(id);
-    case kKindVehicle:
+    case ENTITY_VEHICLE:
         return IsValidVehicleId(id);
-    case kKindObject:
+    case ENTITY_OBJECT:
         return IsValidObjectId(id);
     default:
         return true;
@@ -105,7 +105,7 @@ void SetRemotePlayerPosition(ClientPlayer& player, float x, float y, float z) {
 void OnSetPosition(const rpc::SetPosition& call) {
     const float x = call.x, y = call.y, z = call.z;
     switch (call.kind) {
-    case kKindPlayer:
+    case ENTITY_PLAYER:
         if (ClientPlayer* player = ActivePlayer(call.id)) {
             if (call.id == HandlerPlayer().localPlayerId) {
                 CallNative(0x9AFEFF481A85AB2E, HandlerPlayer().pedHandle, x, y, z);
@@ -114,28 +114,28 @@ void OnSetPosition(const rpc::SetPosition& call) {
             }
         }
         break;
-    case kKindVehicle:
+    case ENTITY_VEHICLE:
         if (ClientVehicle* vehicle = ExistingVehicle(call.id)) {
             StorePoint(vehicle->position, x, y, z);
             MoveHandle(vehicle->handle, x, y, z);
         }
         break;
-    case kKindObject:
+    case ENTITY_OBJECT:
         if (ClientObject* object = ExistingObject(call.id)) {
             StorePoint(object->position, x, y, z);
             MoveHandle(object->handle, x, y, z);
         }
         break;
-    case kKindBlip:
+    case ENTITY_BLIP:
         if (const ClientBlip* blip = ExistingBlip(call.id)) MoveHandle(blip->handle, x, y, z);
         break;
-    case kKindPickup:
+    case ENTITY_PICKUP:
         if (ClientPickup* pickup = ExistingPickup(call.id)) {
             StorePoint(pickup->position, x, y, z);
             MoveHandle(pickup->handle, x, y, z);
         }
         break;
-    case kKindCheckpoint:
+    case ENTITY_CHECKPOINT:
         if (ClientCheckpoint* checkpoint = ShownCheckpoint(call.id)) {
             StorePoint(checkpoint->position, x, y, z);
             MoveHandle(checkpoint->handle, x, y, z);
@@ -150,19 +150,19 @@ void OnSetPosition(const rpc::SetPosition& call) {
 void OnSetRotation(const rpc::SetRotation& call) {
     const float x = call.x, y = call.y, z = call.z;
     switch (call.kind) {
-    case kKindPlayer:
+    case ENTITY_PLAYER:
         if (ActivePlayer(call.id) != nullptr) TurnHandle(HandlerPlayer().pedHandle, x, y, z);
         break;
-    case kKindObject:
+    case ENTITY_OBJECT:
         if (ClientObject* object = ExistingObject(call.id)) {
             StorePoint(object->rotation, x, y, z);
             TurnHandle(object->handle, x, y, z);
         }
         break;
-    case kKindBlip:
+    case ENTITY_BLIP:
         if (const ClientBlip* blip = ExistingBlip(call.id)) TurnHandle(blip->handle, x, y, z);
         break;
-    case kKindCheckpoint:
+    case ENTITY_CHECKPOINT:
         if (const ClientCheckpoint* checkpoint = ShownCheckpoint(call.id)) TurnHandle(checkpoint->handle, x, y, z);
         break;
     default:
@@ -172,9 +172,9 @@ void OnSetRotation(const rpc::SetRotation& call) {
 }
 
 void OnSetHealth(const rpc::SetHealth& call) {
-    if (call.kind == kKindPlayer && ActivePlayer(call.id) != nullptr) {
+    if (call.kind == ENTITY_PLAYER && ActivePlayer(call.id) != nullptr) {
         HandlerPlayer().SetHealth(call.health);
-    } else if (call.kind == kKindObject) {
+    } else if (call.kind == ENTITY_OBJECT) {
         if (const ClientObject* object = ExistingObject(call.id)) {
             CallNative(0x6B76DC1F3AE6E6A3, object->handle, GameHealth(call.health));
         }
@@ -183,7 +183,7 @@ void OnSetHealth(const rpc::SetHealth& call) {
 
 void OnSetLodDistance(const rpc::SetLodDistance& call) {
     std::optional<int32_t> handle;
-    if (call.kind == kKindPlayer) {
+    if (call.kind == ENTITY_PLAYER) {
         if (const ClientPlayer* player = ActivePlayer(call.id)) handle = player->pedHandle;
     } else {
         handle = ItemHandle(call.kind, call.id);
