@@ -196,6 +196,13 @@ TEST_F(WorldEndToEnd, ALateJoinerGetsTheAttachmentsVehiclesFirstThenPlayersObjec
                         "end\n"
                         "attach('pickup', 0, 'vehicle', 0) attach('object', 0, 'vehicle', 1)\n"
                         "attach('player', 0, 'vehicle', 0) attach('vehicle', 1, 'vehicle', 0)");
+    // The network sends a broadcast to whoever is connected when it goes out, so the late joiner
+    // comes only once the four have reached Ann.
+    ASSERT_TRUE(ann->WaitUntil([&] {
+        size_t count = 0;
+        for (const auto& call : ann->Calls()) count += call.name == "AttachToEntity";
+        return count == 4;
+    }));
     auto late = Join("Late");
     std::vector<std::pair<int32_t, int32_t>> attached;
     for (const auto& call : late->Calls()) {
