@@ -10,6 +10,8 @@
 #include "local_player.h"
 #include "natives.h"
 #include "protocol.h"
+#include "remote_players.h"
+#include "remote_vehicles.h"
 #include "rpc_catalogue.h"
 #include "screen_text.h"
 
@@ -126,10 +128,7 @@ void ClientNetwork::ReadJoinReply(const net::Packet& packet, LocalPlayer& player
     CallNative(0x4055E40BD2DBEC1D, clockFrozen);
     CallNative(0x29B487C359E19889, weather.c_str());
 
-    BitStream payload;
-    WriteRpcPayload(payload, rpc::PlayerConnect{localPlayerId});
-    rpc.Signal(rpc::PlayerConnect::info.name, &payload, rpc::PlayerConnect::info.priority,
-               rpc::PlayerConnect::info.reliability, kOrderingChannel, kServerTarget, true);
+    SignalServer(*this, rpc::PlayerConnect{localPlayerId});
 
     joined = true;
     player.localPlayerId = localPlayerId;
@@ -163,8 +162,12 @@ void ClientNetwork::ReceivePackets(LocalPlayer& player) {
             active = false;
         } else if (id == ID_PLAYER_JOIN) {
             ReadJoinReply(*packet, player);
-        } else if (id == ID_PLAYER_SYNC || id == ID_VEHICLE_SYNC || id == ID_PLAYER_LEFT) {
-            // This client does not show other players or their vehicles; their states are dropped.
+        } else if (id == ID_PLAYER_SYNC) {
+            ReadPlayerSync(*packet, bounds, player);
+        } else if (id == ID_VEHICLE_SYNC) {
+            ReadVehicleSync(*packet);
+        } else if (id == ID_PLAYER_LEFT) {
+            ReadPlayerLeft(*packet);
         } else {
             ShowNotification(PacketNotificationText(*packet).c_str());
         }

@@ -10,6 +10,7 @@
 #include "net/peer.h"
 #include "net/rpc.h"
 #include "protocol.h"
+#include "rpc_call.h"
 
 class LocalPlayer;
 
@@ -69,6 +70,15 @@ void SendToServer(ClientNetwork& network, const Message& message) {
     BitStream out;
     message.Write(out);
     network.peer.Send(&out, Message::kSend.priority, Message::kSend.reliability, kOrderingChannel, kServerTarget, true);
+}
+
+// Sends a named call of the catalogue to the server with its own delivery.
+template <class Call>
+void SignalServer(ClientNetwork& network, const Call& call) {
+    BitStream payload;
+    WriteRpcPayload(payload, call);
+    network.rpc.Signal(Call::info.name, &payload, Call::info.priority, Call::info.reliability, kOrderingChannel,
+                       kServerTarget, true);
 }
 
 // The text of a packet whose identifier the client does not know: its bytes up to the first

@@ -15,6 +15,10 @@ inline constexpr int kMaxClientBlips = 100;
 
 inline constexpr char kNoPlayerName[] = "~r~Error ~w~NoName";
 
+// The game's door indices of the eight door states a vehicle sync carries, in their order.
+inline constexpr int kVehicleDoorCount = 8;
+inline constexpr int32_t kVehicleDoorIndices[kVehicleDoorCount] = {0, 1, 2, 3, 4, 5, 45, 47};
+
 struct PedComponent {
     int32_t drawable = -1;
     int32_t texture = 0;
@@ -102,7 +106,7 @@ struct ClientVehicle {
     int32_t pairB = 0;
     int32_t stateValue = 0;
     int32_t doorLock = 0;
-    bool doors[8] = {};
+    bool doors[kVehicleDoorCount] = {};
     int32_t colour1 = 0;
     int32_t colour2 = 0;
     int32_t livery = 0;

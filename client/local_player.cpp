@@ -41,13 +41,14 @@ int32_t LocalPlayer::GetVehicleId() const {
     return -1;
 }
 
-int32_t LocalPlayer::GetSeat() const {
-    const int32_t vehicle = CurrentGameVehicle();
+int32_t SeatOfPed(int32_t vehicle, int32_t ped, int32_t notFound) {
     for (int32_t seat = -1; seat <= 9; ++seat) {
-        if (CallNativeInt(0xBB40DD2270B65366, vehicle, seat) == pedHandle) return seat;
+        if (CallNativeInt(0xBB40DD2270B65366, vehicle, seat) == ped) return seat;
     }
-    return 0;
+    return notFound;
 }
+
+int32_t LocalPlayer::GetSeat() const { return SeatOfPed(CurrentGameVehicle(), pedHandle, 0); }
 
 bool LocalPlayer::IsShooting() const {
     if (!CallNativeBool(0x34616828CD07F1A1, pedHandle)) return false;

@@ -53,6 +53,9 @@ private:
     const TableBounds& bounds_;
 };
 
+// The seat of the vehicle (-1, the driver's, to 9) that the ped sits in, or notFound.
+int32_t SeatOfPed(int32_t vehicle, int32_t ped, int32_t notFound);
+
 // The vehicle the local ped sat in when last captured; kept after the ped leaves it.
 extern int32_t CurrentVehicleHandle;
 int32_t CaptureLocalVehicle(const LocalPlayer& player);

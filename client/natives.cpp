@@ -1,6 +1,19 @@
 #include "natives.h"
 
+#include <cmath>
+#include <limits>
+
 int32_t InvokeNativeIII(uint64_t hash, int32_t a, int32_t b, int32_t c) { return CallNativeInt(hash, a, b, c); }
+
+int32_t TruncateToInt32(float value) {
+    if (std::isnan(value)) return 0;
+    // Both bounds are exact as floats; the upper one is just past the largest int32.
+    constexpr float kLowest = static_cast<float>(std::numeric_limits<int32_t>::min());
+    constexpr float kPastHighest = -kLowest;
+    if (value <= kLowest) return std::numeric_limits<int32_t>::min();
+    if (value >= kPastHighest) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
 
 bool EntityExists(int32_t entity) { return CallNativeBool(0x7239B21A38F536BA, entity); }
 

@@ -57,6 +57,9 @@ inline GameVector ResultVector(const uint64_t* result) {
     return vector;
 }
 
+// A float from the game or the network as a whole number: truncated and clamped into int32, NaN as 0.
+int32_t TruncateToInt32(float value);
+
 template <typename... Arguments>
 int32_t CallNativeInt(uint64_t hash, Arguments... arguments) {
     return ResultInt(CallNative(hash, arguments...));

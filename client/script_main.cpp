@@ -8,9 +8,13 @@
 #include "handlers/registration.h"
 #include "key_table.h"
 #include "patches.h"
+#include "pickup_checks.h"
 #include "platform.h"
+#include "remote_players.h"
+#include "remote_vehicles.h"
 #include "screen_text.h"
 #include "state_senders.h"
+#include "vehicle_entry.h"
 #include "world_settings.h"
 #include "world_setup.h"
 
@@ -24,12 +28,22 @@ void RunNetworkStep(ClientSession& session) {
         SendJoinRequest(network, session.config, *session.player);
         return;
     }
-    SendPlayerSync(network, *session.player);
-    if (session.player->GetVehicleId() >= 0) {
-        CaptureLocalVehicle(*session.player);
-        if (session.player->GetSeat() == -1) SendVehicleSync(network, *session.player, CurrentVehicleHandle);
+    LocalPlayer& player = *session.player;
+    SendPlayerSync(network, player);
+    if (player.GetVehicleId() >= 0) {
+        CaptureLocalVehicle(player);
+        if (player.GetSeat() == -1) SendVehicleSync(network, player, CurrentVehicleHandle);
     }
-    DrawNameTags(network.bounds, *session.player);
+    CheckEnteringVehicle(network, player);
+    CheckExitingVehicle(network, player);
+    UpdateRemotePlayers(network.bounds);
+    UpdateRemoteVehicles(network.bounds, player);
+    if (++session.passCounter == kPassesPerItemCheck) {
+        session.passCounter = 0;
+        CheckPickups(network, player, session.lastPickupCheckClock);
+        CheckCheckpoints(network, player);
+    }
+    DrawNameTags(network.bounds, player);
 }
 
 void DrawDebugOverlay(const ClientSession& session) {
@@ -60,9 +74,12 @@ void HandleKeys(ClientSession& session) {
     if (IsKeyJustReleased(VK_KEY_F9, true) && network.Disconnect(*session.player)) {
         ChatBox::AddLine("~c~Connection: Disconnected from the server.");
     }
-    if (IsKeyJustReleased(VK_KEY_G, true) && !ChatBox::IsInputOpen() &&
-        CallNativeBool(0x997ABD671D25CA0B, session.player->pedHandle, 1)) {
-        LeaveCurrentVehicle(*session.player);
+    if (IsKeyJustReleased(VK_KEY_G, true) && !ChatBox::IsInputOpen()) {
+        if (CallNativeBool(0x997ABD671D25CA0B, session.player->pedHandle, 1)) {
+            LeaveCurrentVehicle(*session.player);
+        } else {
+            EnterNearestVehicle(network.bounds, *session.player);
+        }
     }
 }
 

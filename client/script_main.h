@@ -2,6 +2,7 @@
 // The script the hook runs on its fiber: builds the client's objects, then makes one pass per
 // game frame and gives control back to the game at the end of each.
 
+#include <cstdint>
 #include <optional>
 
 #include "client_config.h"
@@ -12,6 +13,8 @@ struct ClientSession {
     ClientConfig config;
     ClientNetwork network;
     std::optional<LocalPlayer> player;  // made just before the first pass
+    int32_t passCounter = 0;            // joined passes, for the checks of every fifth
+    int32_t lastPickupCheckClock = 0;
 };
 
 // Reads the configuration, prints it, attaches the network plug-ins, takes the local ped, sets

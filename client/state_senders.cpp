@@ -9,12 +9,6 @@
 #include "protocol.h"
 #include "screen_text.h"
 
-namespace {
-
-constexpr int32_t kVehicleDoors[VehicleSyncData::kDoorCount] = {0, 1, 2, 3, 4, 5, 45, 47};
-
-}  // namespace
-
 std::string JoinRequestName(std::string& username) {
     std::replace(username.begin(), username.end(), '~', ' ');
     std::string name = username.substr(0, kJoinNameLength);
@@ -82,8 +76,8 @@ void SendVehicleSync(ClientNetwork& network, const LocalPlayer& player, int32_t 
     const int32_t vehicleId = player.GetVehicleId();
     if (!IsValidVehicleId(vehicleId)) return;
     ClientVehicle& record = ClientVehicles[vehicleId];
-    record.healthA = static_cast<int32_t>(CallNativeFloat(0xC45D23BAF168AAB8, vehicle));
-    record.healthB = static_cast<int32_t>(CallNativeFloat(0x7D5DABE888D2D074, vehicle));
+    record.healthA = TruncateToInt32(CallNativeFloat(0xC45D23BAF168AAB8, vehicle));
+    record.healthB = TruncateToInt32(CallNativeFloat(0x7D5DABE888D2D074, vehicle));
     record.engineOn = CallNativeBool(0xAE31E7DF9B5B132E, vehicle);
     record.horn = CallNativeBool(0xFA1E2BF8B10598F9, CallNativeInt(0x4F8644AF03D0E0D6));
     record.stateFlag = CallNativeBool(0x4C9BF537BE2634B2, vehicle);
@@ -111,7 +105,7 @@ void SendVehicleSync(ClientNetwork& network, const LocalPlayer& player, int32_t 
     sync.stateB = record.pairB;
     sync.state = record.stateValue;
     for (int door = 0; door < VehicleSyncData::kDoorCount; ++door) {
-        sync.doors[door] = CallNativeBool(0xBA291848A0815CA9, vehicle, kVehicleDoors[door], 0);
+        sync.doors[door] = CallNativeBool(0xBA291848A0815CA9, vehicle, kVehicleDoorIndices[door], 0);
     }
     sync.driverId = player.localPlayerId;
     sync.sentAt = platformGetWallClockSeconds();
