@@ -1,0 +1,224 @@
+#include "client_in_host.h"
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "chat_box.h"
+#include "entity_tables.h"
+#include "key_table.h"
+#include "rpc_catalogue.h"
+#include "server_process.h"
+#include "temporary_folder.h"
+
+namespace client_test {
+
+namespace {
+
+ClientInHost* running = nullptr;
+
+void ResetClientTables() {
+    for (ClientPlayer& record : ClientPlayers) record = ClientPlayer{};
+    for (ClientVehicle& record : ClientVehicles) record = ClientVehicle{};
+    for (ClientObject& record : ClientObjects) record = ClientObject{};
+    for (ClientPickup& record : ClientPickups) record = ClientPickup{};
+    for (ClientCheckpoint& record : ClientCheckpoints) record = ClientCheckpoint{};
+    for (ClientBlip& record : ClientBlips) record = ClientBlip{};
+    CurrentVehicleHandle = 0;
+}
+
+}  // namespace
+
+// Sees named calls before any slot would and keeps them, whatever their name.
+class RelayServer::Recorder : public net::Plugin {
+public:
+    explicit Recorder(std::vector<ServerCall>& calls) : calls_(calls) {}
+
+    bool OnReceive(net::Packet& packet) override {
+        std::string name;
+        size_t payloadOffset = 0;
+        if (GetPacketIdentifier(&packet) != net::ID_RPC_PLUGIN ||
+            !ReadRpcFrame(packet.data, packet.length, name, payloadOffset)) {
+            return false;
+        }
+        calls_.push_back({std::move(name), std::vector<uint8_t>(packet.data + payloadOffset, packet.data + packet.length)});
+        return true;
+    }
+
+private:
+    std::vector<ServerCall>& calls_;
+};
+
+RelayServer::RelayServer(int32_t playerId)
+    : playerId_(playerId), port_(test_support::FindFreeUdpPort()), recorder_(std::make_unique<Recorder>(calls_)) {
+    net::SocketDescriptor descriptor;
+    descriptor.port = port_;
+    std::strcpy(descriptor.hostAddress, "127.0.0.1");
+    peer_.AttachPlugin(recorder_.get());
+    peer_.Startup(4, &descriptor, 1);
+    peer_.SetMaximumIncomingConnections(4);
+    peer_.SetIncomingPassword(kDefaultPassword, static_cast<int>(kPasswordLength));
+}
+
+RelayServer::~RelayServer() { peer_.Shutdown(0); }
+
+void RelayServer::Serve() {
+    while (net::Packet* packet = peer_.Receive()) {
+        if (GetPacketIdentifier(packet) == ID_PLAYER_JOIN) {
+            client_ = packet->guid;
+            JoinReply reply;
+            reply.playerId = playerId_;
+            reply.hour = 12;
+            reply.weather = "CLEAR";
+            reply.day = 1;
+            reply.month = 6;
+            reply.year = 2016;
+            BitStream out;
+            reply.Write(out);
+            SendToClient(out, JoinReply::kSend);
+        }
+        peer_.DeallocatePacket(packet);
+    }
+}
+
+void RelayServer::SendToClient(const BitStream& message, SendInfo delivery) {
+    peer_.Send(&message, delivery.priority, delivery.reliability, kOrderingChannel, client_, false);
+}
+
+void RelayServer::SendPlayerSync(const PlayerSyncData& sync) {
+    BitStream out;
+    sync.Write(out);
+    SendToClient(out, PlayerSyncData::kSend);
+}
+
+void RelayServer::SendVehicleSync(const VehicleSyncData& sync) {
+    BitStream out;
+    sync.Write(out, VehicleSyncForm::kRelay);
+    SendToClient(out, VehicleSyncData::kSend);
+}
+
+void RelayServer::SendPlayerLeft(int32_t playerId) {
+    BitStream out;
+    PlayerLeft{playerId, "Leaver"}.Write(out);
+    SendToClient(out, PlayerLeft::kSend);
+}
+
+void RelayServer::SendReliable(const BitStream& message) {
+    SendToClient(message, {net::HIGH_PRIORITY, net::RELIABLE_ORDERED});
+}
+
+PlayerSyncData StandingPlayer(int32_t playerId, uint32_t model, float x, float y, float z) {
+    PlayerSyncData sync;
+    sync.playerId = playerId;
+    sync.pedType = 4;
+    sync.model = static_cast<int32_t>(model);
+    sync.health = 200;
+    sync.weapon = static_cast<int32_t>(gamehost::UNARMED_WEAPON);
+    sync.parachuteState = -1;
+    sync.x = x;
+    sync.y = y;
+    sync.z = z;
+    sync.quaternionW = 1.0f;
+    sync.vehicleId = -1;
+    return sync;
+}
+
+// The client's script as the loader would run it, with the test's work slipped in before a pass.
+void RunFixtureScript() {
+    ClientSession session;
+    PrepareSession(session);
+    running->session_ = &session;
+    for (;;) {
+        if (running->scriptWork_) {
+            std::function<void()> work = std::move(running->scriptWork_);
+            running->scriptWork_ = nullptr;
+            work();
+        }
+        RunScriptPass(session);
+        scriptWait(0);
+    }
+}
+
+void ClientInHost::SetUp() {
+    ResetClientTables();
+    server_ = std::make_unique<RelayServer>(kLocalPlayerId);
+    folder_ = test_support::MakeTemporaryFolder("drovak-client-in-host-");
+    std::ofstream(folder_ / "Drovak.ini") << "[Connection]\nip=127.0.0.1\nport=" << server_->Port()
+                                          << "\nclientport=0\n[Details]\nusername=Local\n";
+    gamehost::HostOptions options;
+    options.workingDirectory = folder_.string();
+    options.frameStepMs = kFrameMs;
+    host_ = std::make_unique<gamehost::GameHost>(options);
+    running = this;
+    scriptRegister(nullptr, RunFixtureScript);
+    keyboardHandlerRegister(OnKeyboardMessage);
+    keyboardHandlerRegister(ChatBox::OnKeyboard);
+    host_->runFrame();
+    ASSERT_NE(session_, nullptr);
+}
+
+void ClientInHost::TearDown() {
+    host_.reset();
+    running = nullptr;
+    session_ = nullptr;
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    ResetClientTables();
+}
+
+bool ClientInHost::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!host_->runFrame()) return false;
+        server_->Serve();
+        if (condition()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+void ClientInHost::Join() {
+    PressKey(VK_KEY_F8);
+    ASSERT_TRUE(RunUntil([&] { return session_->network.joined; }, 20s));
+}
+
+void ClientInHost::RunOnScript(std::function<void()> work) {
+    scriptWork_ = std::move(work);
+    host_->runFrame();
+}
+
+void ClientInHost::PressKey(uint32_t key) {
+    host_->pressKey(key);
+    host_->runFrame();
+}
+
+void ClientInHost::DeliverPlayerSync(const PlayerSyncData& sync) {
+    ASSERT_TRUE(IsValidPlayerId(sync.playerId));
+    const ClientPlayer& record = ClientPlayers[sync.playerId];
+    const int32_t readBefore = record.lastSyncClock;
+    const bool activeBefore = record.active;
+    server_->SendPlayerSync(sync);
+    ASSERT_TRUE(RunUntil([&] { return record.lastSyncClock != readBefore || record.active != activeBefore; }));
+}
+
+void ClientInHost::DeliverVehicleSync(const VehicleSyncData& sync) {
+    ASSERT_TRUE(IsValidVehicleId(sync.vehicleId));
+    const ClientVehicle& record = ClientVehicles[sync.vehicleId];
+    const int32_t readBefore = record.lastSyncClock;
+    server_->SendVehicleSync(sync);
+    ASSERT_TRUE(RunUntil([&] { return record.lastSyncClock != readBefore; }));
+}
+
+int32_t ClientInHost::AddTableVehicle(int32_t id, gamehost::Vector3 position) {
+    const int32_t handle =
+        world().createEntity(gamehost::EntityKind::Vehicle, gamehost::hashText("dilettante"), position);
+    ClientVehicle& record = ClientVehicles[id];
+    record.id = id;
+    record.handle = handle;
+    record.created = true;
+    bounds().vehicleMark = RaiseBound(bounds().vehicleMark, id, kMaxClientVehicles);
+    return handle;
+}
+
+}  // namespace client_test

@@ -1,0 +1,122 @@
+#pragma once
+// The client's script pass run by the headless host inside the test's own process, joined to a
+// server peer of the test's own on loopback. The client's tables are the test's to read and to
+// set between frames, the simulated world answers every native, and the server peer sends
+// relays and keeps the named calls the client sends it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bit_stream.h"
+#include "game_host.h"
+#include "net/peer.h"
+#include "protocol.h"
+#include "rpc_call.h"
+#include "script_main.h"
+
+namespace client_test {
+
+using namespace std::chrono_literals;
+
+struct ServerCall {
+    std::string name;
+    std::vector<uint8_t> payload;
+};
+
+// Accepts the client, answers its join request with a fixed player id, keeps every named call
+// it receives and sends what the test asks to the client.
+class RelayServer {
+public:
+    explicit RelayServer(int32_t playerId);
+    ~RelayServer();
+    RelayServer(const RelayServer&) = delete;
+    RelayServer& operator=(const RelayServer&) = delete;
+
+    uint16_t Port() const { return port_; }
+    void Serve();
+
+    void SendPlayerSync(const PlayerSyncData& sync);
+    void SendVehicleSync(const VehicleSyncData& sync);
+    void SendPlayerLeft(int32_t playerId);
+    // Any message, reliable and ordered, so that it is handled before whatever is sent after it.
+    void SendReliable(const BitStream& message);
+
+    const std::vector<ServerCall>& Calls() const { return calls_; }
+    // Every call of that kind received so far, read as the catalogue's payload.
+    template <class Call>
+    std::vector<Call> CallsOf() const {
+        std::vector<Call> found;
+        for (const ServerCall& call : calls_) {
+            if (call.name != Call::info.name) continue;
+            BitStream in(call.payload.data(), call.payload.size());
+            Call read;
+            ReadRpcPayload(in, read);
+            found.push_back(read);
+        }
+        return found;
+    }
+
+private:
+    class Recorder;
+    void SendToClient(const BitStream& message, SendInfo delivery);
+
+    int32_t playerId_;
+    uint16_t port_ = 0;
+    std::unique_ptr<Recorder> recorder_;
+    net::Peer peer_;
+    net::Guid client_ = net::UNASSIGNED_GUID;
+    std::vector<ServerCall> calls_;
+};
+
+// A relay of player id with a plain on-foot state: full health, standing still at the point.
+PlayerSyncData StandingPlayer(int32_t playerId, uint32_t model, float x, float y, float z);
+
+class ClientInHost : public ::testing::Test {
+public:
+    static constexpr int32_t kLocalPlayerId = 2;
+    static constexpr uint32_t kFrameMs = 10;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs frames, serving the server peer and letting real time pass between them, until the
+    // condition holds; false after the timeout.
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
+    // F8 with the server's address in the configuration, then frames until the join reply.
+    void Join();
+    // Runs the work on the script's thread at the start of the next frame, before its pass.
+    void RunOnScript(std::function<void()> work);
+    // Presses the key between two frames and runs the frame that sees its release.
+    void PressKey(uint32_t key);
+
+    gamehost::World& world() { return host_->world(); }
+    gamehost::Entity& localPed() { return host_->world().localPedEntity(); }
+    ClientSession& session() { return *session_; }
+    TableBounds& bounds() { return session_->network.bounds; }
+    // Sends the relay and runs frames until the client has read it; the last frame run is the
+    // one whose pass read it.
+    void DeliverPlayerSync(const PlayerSyncData& sync);
+    void DeliverVehicleSync(const VehicleSyncData& sync);
+    // A vehicle in the game that the client's table holds under the id.
+    int32_t AddTableVehicle(int32_t id, gamehost::Vector3 position);
+
+    std::unique_ptr<RelayServer> server_;
+    std::unique_ptr<gamehost::GameHost> host_;
+
+private:
+    friend void RunFixtureScript();
+
+    std::filesystem::path folder_;
+    ClientSession* session_ = nullptr;
+    std::function<void()> scriptWork_;
+};
+
+}  // namespace client_test
