@@ -1,8 +1,7 @@
 #pragma once
 // The client's script pass run by the headless host inside the test's own process, joined to a
 // server peer of the test's own on loopback. The client's tables are the test's to read and to
-// set between frames, the simulated world answers every native, and the server peer sends
-// relays and keeps the named calls the client sends it.
+// set between frames, and the simulated world answers every native.
 
 #include <gtest/gtest.h>
 
@@ -14,66 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "bit_stream.h"
 #include "game_host.h"
-#include "net/peer.h"
 #include "protocol.h"
-#include "rpc_call.h"
+#include "relay_server.h"
 #include "script_main.h"
 
 namespace client_test {
 
 using namespace std::chrono_literals;
-
-struct ServerCall {
-    std::string name;
-    std::vector<uint8_t> payload;
-};
-
-// Accepts the client, answers its join request with a fixed player id, keeps every named call
-// it receives and sends what the test asks to the client.
-class RelayServer {
-public:
-    explicit RelayServer(int32_t playerId);
-    ~RelayServer();
-    RelayServer(const RelayServer&) = delete;
-    RelayServer& operator=(const RelayServer&) = delete;
-
-    uint16_t Port() const { return port_; }
-    void Serve();
-
-    void SendPlayerSync(const PlayerSyncData& sync);
-    void SendVehicleSync(const VehicleSyncData& sync);
-    void SendPlayerLeft(int32_t playerId);
-    // Any message, reliable and ordered, so that it is handled before whatever is sent after it.
-    void SendReliable(const BitStream& message);
-
-    const std::vector<ServerCall>& Calls() const { return calls_; }
-    // Every call of that kind received so far, read as the catalogue's payload.
-    template <class Call>
-    std::vector<Call> CallsOf() const {
-        std::vector<Call> found;
-        for (const ServerCall& call : calls_) {
-            if (call.name != Call::info.name) continue;
-            BitStream in(call.payload.data(), call.payload.size());
-            Call read;
-            ReadRpcPayload(in, read);
-            found.push_back(read);
-        }
-        return found;
-    }
-
-private:
-    class Recorder;
-    void SendToClient(const BitStream& message, SendInfo delivery);
-
-    int32_t playerId_;
-    uint16_t port_ = 0;
-    std::unique_ptr<Recorder> recorder_;
-    net::Peer peer_;
-    net::Guid client_ = net::UNASSIGNED_GUID;
-    std::vector<ServerCall> calls_;
-};
+using test_support::RelayServer;
 
 // A relay of player id with a plain on-foot state: full health, standing still at the point.
 PlayerSyncData StandingPlayer(int32_t playerId, uint32_t model, float x, float y, float z);
