@@ -180,11 +180,25 @@ bool BitStream::ReadBits(uint8_t* destination, size_t bitCount) {
         readOffset_ += bitCount;
         return true;
     }
-    std::memset(destination, 0, (bitCount + 7) / 8);
-    for (size_t i = 0; i < bitCount; ++i) {
-        size_t pos = readOffset_ + i;
-        if ((data_[pos / 8] >> (7 - (pos & 7))) & 1)
-            destination[i / 8] |= static_cast<uint8_t>(0x80u >> (i & 7));
+    // Whole bytes from the middle of two source bytes each: every field behind a bit field
+    // lies off the byte boundary, so this is the common case of the sync messages.
+    const size_t shift = readOffset_ & 7;
+    const size_t wholeBytes = bitCount / 8;
+    const uint8_t* in = data_ + readOffset_ / 8;
+    if (shift == 0) {
+        std::memcpy(destination, in, wholeBytes);
+    } else {
+        for (size_t i = 0; i < wholeBytes; ++i)
+            destination[i] = static_cast<uint8_t>(in[i] << shift | in[i + 1] >> (8 - shift));
+    }
+    const size_t restBits = bitCount & 7;
+    if (restBits != 0) {
+        uint8_t& last = destination[wholeBytes];
+        last = 0;
+        for (size_t i = 0; i < restBits; ++i) {
+            size_t pos = readOffset_ + wholeBytes * 8 + i;
+            if ((data_[pos / 8] >> (7 - (pos & 7))) & 1) last |= static_cast<uint8_t>(0x80u >> i);
+        }
     }
     readOffset_ += bitCount;
     return true;

@@ -82,6 +82,40 @@ TEST(BitStreamTest, ReadsBackWhatItWrote) {
     EXPECT_EQ(u, 0xBEEF);
 }
 
+TEST(BitStreamTest, ReadsFieldsAtEveryBitOffsetWithoutTouchingBytesPastTheEnd) {
+    for (int offset = 0; offset < 8; ++offset) {
+        BitStream out;
+        for (int bit = 0; bit < offset; ++bit) out.WriteBool(bit % 2 == 0);
+        out.WriteInt32(0x12F456A8);
+        out.WriteInt64(-0x0123456789ABCDEFLL);
+        const uint8_t odd[2] = {0xB6, 0xD8};  // 13 bits: 1011 0110 1101 1
+        out.WriteBits(odd, 13);
+        out.WriteUInt16(0x8001);
+        // The reader gets exactly the bytes used, so a read past them would be out of bounds.
+        const std::vector<uint8_t> bytes = Bytes(out);
+        BitStream in(bytes.data(), bytes.size());
+        for (int bit = 0; bit < offset; ++bit) {
+            bool value = false;
+            ASSERT_TRUE(in.ReadBool(value));
+            EXPECT_EQ(value, bit % 2 == 0) << offset;
+        }
+        int32_t i = 0;
+        int64_t l = 0;
+        uint8_t bits[2] = {0xFF, 0xFF};
+        uint16_t u = 0;
+        ASSERT_TRUE(in.ReadInt32(i));
+        ASSERT_TRUE(in.ReadInt64(l));
+        ASSERT_TRUE(in.ReadBits(bits, 13));
+        ASSERT_TRUE(in.ReadUInt16(u));
+        EXPECT_EQ(i, 0x12F456A8) << offset;
+        EXPECT_EQ(l, -0x0123456789ABCDEFLL) << offset;
+        EXPECT_EQ(bits[0], 0xB6) << offset;
+        EXPECT_EQ(bits[1], 0xD8) << offset;  // the bits behind the thirteenth read as zero
+        EXPECT_EQ(u, 0x8001) << offset;
+        EXPECT_LT(in.GetNumberOfUnreadBits(), 8u) << offset;  // only the last byte's fill is left
+    }
+}
+
 TEST(BitStreamTest, FailedReadKeepsTargetAndExhaustsStream) {
     const uint8_t data[] = {1, 2, 3};
     BitStream in(data, sizeof data);
