@@ -169,11 +169,13 @@ void CreatePedFromSync(int32_t id, TableBounds& bounds, const LocalPlayer& playe
     std::fflush(stdout);
 }
 
-// A ped whose state says on foot but that still sits in a vehicle is taken out of it.
-void LeaveVehicleOnFoot(int32_t ped) {
-    const int32_t vehicle = CallNativeInt(0x9A9112A0FE9A4713, ped, 0);
-    if (vehicle != 0 && CallNativeBool(0xA3EE4A07279BB9DB, ped, vehicle, 0)) {
-        CallNative(0xD3DBCE61A490BE02, ped, vehicle, kLeaveAtOnce);
+// A player whose state no longer has him in the vehicle of his previous state: his ped, when it
+// still sits in that vehicle, leaves it.
+void LeaveVehicleLeft(const ClientPlayer& record, int32_t previousVehicleId) {
+    if (!IsValidVehicleId(previousVehicleId) || record.vehicleId == previousVehicleId) return;
+    const int32_t vehicle = ClientVehicles[previousVehicleId].handle;
+    if (CallNativeBool(0xA3EE4A07279BB9DB, record.pedHandle, vehicle, 0)) {
+        CallNative(0xD3DBCE61A490BE02, record.pedHandle, vehicle, kLeaveAtOnce);
     }
 }
 
@@ -271,7 +273,6 @@ void MoveOnFoot(int32_t id, const GameVector& current, const Quaternion& current
 void UpdateOnFoot(int32_t id) {
     ClientPlayer& record = ClientPlayers[id];
     const int32_t ped = record.pedHandle;
-    LeaveVehicleOnFoot(ped);
     const GameVector current = GetEntityOffsetPosition(ped, 0.0f, 0.0f, -1.0f);
     Quaternion currentRotation{1, 0, 0, 0};
     CallNative(0x7B3703D2D32DFA18, ped, &currentRotation.x, &currentRotation.y, &currentRotation.z,
@@ -353,6 +354,7 @@ void ReadPlayerSync(const net::Packet& packet, TableBounds& bounds, const LocalP
     record.active = true;
     record.id = id;
     const int32_t oldModel = record.model;
+    const int32_t oldVehicleId = record.vehicleId;
     // Read again from the start into the stored values: a field the packet lacks keeps its own.
     in.ResetReadPointer();
     PlayerSyncData sync = SyncFromRecord(record);
@@ -366,6 +368,8 @@ void ReadPlayerSync(const net::Packet& packet, TableBounds& bounds, const LocalP
         std::puts("rechanging ped model");
         std::fflush(stdout);
         CreateRemotePed(id, player);
+    } else {
+        LeaveVehicleLeft(record, oldVehicleId);
     }
 }
 
