@@ -36,64 +36,36 @@ constexpr int32_t kNoSeat = -2;
 // The leave-vehicle flag that takes a ped out at once.
 constexpr int32_t kLeaveAtOnce = 16;
 
-PlayerSyncData SyncFromRecord(const ClientPlayer& record) {
-    PlayerSyncData sync;
-    sync.pedType = record.pedType;
-    sync.model = record.model;
-    sync.health = record.health;
-    sync.armour = record.armour;
-    sync.weapon = record.weapon;
-    sync.pedState = record.pedStateBit;
-    sync.parachuteState = record.chuteState;
-    sync.aiming = record.aiming;
-    sync.shooting = record.shooting;
-    sync.jumping = record.jumping;
-    sync.x = record.position[0];
-    sync.y = record.position[1];
-    sync.z = record.position[2];
-    sync.quaternionX = record.quaternion[0];
-    sync.quaternionY = record.quaternion[1];
-    sync.quaternionZ = record.quaternion[2];
-    sync.quaternionW = record.quaternion[3];
-    sync.speed = record.speed;
-    sync.velocityX = record.velocity[0];
-    sync.velocityY = record.velocity[1];
-    sync.velocityZ = record.velocity[2];
-    sync.aimX = record.aimPoint[0];
-    sync.aimY = record.aimPoint[1];
-    sync.aimZ = record.aimPoint[2];
-    sync.vehicleId = record.vehicleId;
-    sync.seat = record.seat;
-    return sync;
-}
-
-void StoreSync(ClientPlayer& record, const PlayerSyncData& sync) {
-    record.pedType = sync.pedType;
-    record.model = sync.model;
-    record.health = sync.health;
-    record.armour = sync.armour;
-    record.weapon = sync.weapon;
-    record.pedStateBit = sync.pedState;
-    record.chuteState = sync.parachuteState;
-    record.aiming = sync.aiming;
-    record.shooting = sync.shooting;
-    record.jumping = sync.jumping;
-    record.position[0] = sync.x;
-    record.position[1] = sync.y;
-    record.position[2] = sync.z;
-    record.quaternion[0] = sync.quaternionX;
-    record.quaternion[1] = sync.quaternionY;
-    record.quaternion[2] = sync.quaternionZ;
-    record.quaternion[3] = sync.quaternionW;
-    record.speed = sync.speed;
-    record.velocity[0] = sync.velocityX;
-    record.velocity[1] = sync.velocityY;
-    record.velocity[2] = sync.velocityZ;
-    record.aimPoint[0] = sync.aimX;
-    record.aimPoint[1] = sync.aimY;
-    record.aimPoint[2] = sync.aimZ;
-    record.vehicleId = sync.vehicleId;
-    record.seat = sync.seat;
+// Each field of the relay beside the record's field it is kept in; the heading and the time
+// are not kept.
+template <class Sync, class Record, class Copy>
+void PairFields(Sync& sync, Record& record, Copy copy) {
+    copy(sync.pedType, record.pedType);
+    copy(sync.model, record.model);
+    copy(sync.health, record.health);
+    copy(sync.armour, record.armour);
+    copy(sync.weapon, record.weapon);
+    copy(sync.pedState, record.pedStateBit);
+    copy(sync.parachuteState, record.chuteState);
+    copy(sync.aiming, record.aiming);
+    copy(sync.shooting, record.shooting);
+    copy(sync.jumping, record.jumping);
+    copy(sync.x, record.position[0]);
+    copy(sync.y, record.position[1]);
+    copy(sync.z, record.position[2]);
+    copy(sync.quaternionX, record.quaternion[0]);
+    copy(sync.quaternionY, record.quaternion[1]);
+    copy(sync.quaternionZ, record.quaternion[2]);
+    copy(sync.quaternionW, record.quaternion[3]);
+    copy(sync.speed, record.speed);
+    copy(sync.velocityX, record.velocity[0]);
+    copy(sync.velocityY, record.velocity[1]);
+    copy(sync.velocityZ, record.velocity[2]);
+    copy(sync.aimX, record.aimPoint[0]);
+    copy(sync.aimY, record.aimPoint[1]);
+    copy(sync.aimZ, record.aimPoint[2]);
+    copy(sync.vehicleId, record.vehicleId);
+    copy(sync.seat, record.seat);
 }
 
 void PlayClip(int32_t ped, const char* dictionary, const char* clip) {
@@ -357,9 +329,10 @@ void ReadPlayerSync(const net::Packet& packet, TableBounds& bounds, const LocalP
     const int32_t oldVehicleId = record.vehicleId;
     // Read again from the start into the stored values: a field the packet lacks keeps its own.
     in.ResetReadPointer();
-    PlayerSyncData sync = SyncFromRecord(record);
+    PlayerSyncData sync;
+    PairFields(sync, record, [](auto& field, const auto& stored) { field = stored; });
     sync.Read(in);
-    StoreSync(record, sync);
+    PairFields(sync, record, [](const auto& field, auto& stored) { stored = field; });
     record.lastSyncClock = ClientClock();
 
     if (!EntityExists(record.pedHandle)) {

@@ -9,58 +9,33 @@ namespace {
 
 constexpr int32_t kHornMs = 1000;
 
-VehicleSyncData SyncFromRecord(const ClientVehicle& record) {
-    VehicleSyncData sync;
-    sync.model = record.model;
-    sync.engineHealth = record.healthA;
-    sync.fuelTankHealth = record.healthB;
-    sync.x = record.position[0];
-    sync.y = record.position[1];
-    sync.z = record.position[2];
-    sync.heading = record.heading;
-    sync.quaternionX = record.quaternion[0];
-    sync.quaternionY = record.quaternion[1];
-    sync.quaternionZ = record.quaternion[2];
-    sync.quaternionW = record.quaternion[3];
-    sync.velocityX = record.velocity[0];
-    sync.velocityY = record.velocity[1];
-    sync.velocityZ = record.velocity[2];
-    sync.flagA = record.horn;
-    sync.flagB = record.stateFlag;
-    sync.engineOn = record.engineOn;
-    sync.stateA = record.pairA;
-    sync.stateB = record.pairB;
-    sync.state = record.stateValue;
-    sync.doorsLocked = record.doorLock;
-    for (int door = 0; door < kVehicleDoorCount; ++door) sync.doors[door] = record.doors[door];
-    sync.driverId = record.driverId;
-    return sync;
-}
-
-void StoreSync(ClientVehicle& record, const VehicleSyncData& sync) {
-    record.model = sync.model;
-    record.healthA = sync.engineHealth;
-    record.healthB = sync.fuelTankHealth;
-    record.position[0] = sync.x;
-    record.position[1] = sync.y;
-    record.position[2] = sync.z;
-    record.heading = sync.heading;
-    record.quaternion[0] = sync.quaternionX;
-    record.quaternion[1] = sync.quaternionY;
-    record.quaternion[2] = sync.quaternionZ;
-    record.quaternion[3] = sync.quaternionW;
-    record.velocity[0] = sync.velocityX;
-    record.velocity[1] = sync.velocityY;
-    record.velocity[2] = sync.velocityZ;
-    record.horn = sync.flagA;
-    record.stateFlag = sync.flagB;
-    record.engineOn = sync.engineOn;
-    record.pairA = sync.stateA;
-    record.pairB = sync.stateB;
-    record.stateValue = sync.state;
-    record.doorLock = sync.doorsLocked;
-    for (int door = 0; door < kVehicleDoorCount; ++door) record.doors[door] = sync.doors[door];
-    record.driverId = sync.driverId;
+// Each field of the relay beside the record's field it is kept in; the vehicle id and the time
+// are not kept.
+template <class Sync, class Record, class Copy>
+void PairFields(Sync& sync, Record& record, Copy copy) {
+    copy(sync.model, record.model);
+    copy(sync.engineHealth, record.healthA);
+    copy(sync.fuelTankHealth, record.healthB);
+    copy(sync.x, record.position[0]);
+    copy(sync.y, record.position[1]);
+    copy(sync.z, record.position[2]);
+    copy(sync.heading, record.heading);
+    copy(sync.quaternionX, record.quaternion[0]);
+    copy(sync.quaternionY, record.quaternion[1]);
+    copy(sync.quaternionZ, record.quaternion[2]);
+    copy(sync.quaternionW, record.quaternion[3]);
+    copy(sync.velocityX, record.velocity[0]);
+    copy(sync.velocityY, record.velocity[1]);
+    copy(sync.velocityZ, record.velocity[2]);
+    copy(sync.flagA, record.horn);
+    copy(sync.flagB, record.stateFlag);
+    copy(sync.engineOn, record.engineOn);
+    copy(sync.stateA, record.pairA);
+    copy(sync.stateB, record.pairB);
+    copy(sync.state, record.stateValue);
+    copy(sync.doorsLocked, record.doorLock);
+    for (int door = 0; door < kVehicleDoorCount; ++door) copy(sync.doors[door], record.doors[door]);
+    copy(sync.driverId, record.driverId);
 }
 
 bool DrivenByLocalPlayer(const ClientVehicle& record, const LocalPlayer& player) {
@@ -92,9 +67,10 @@ void ReadVehicleSync(const net::Packet& packet) {
     ClientVehicle& record = ClientVehicles[id];
     // Read again from the start into the stored values: a field the packet lacks keeps its own.
     in.ResetReadPointer();
-    VehicleSyncData sync = SyncFromRecord(record);
+    VehicleSyncData sync;
+    PairFields(sync, record, [](auto& field, const auto& stored) { field = stored; });
     sync.Read(in, VehicleSyncForm::kRelay);
-    StoreSync(record, sync);
+    PairFields(sync, record, [](const auto& field, auto& stored) { stored = field; });
     record.lastSyncClock = ClientClock();
     record.applied = false;
 }
