@@ -18,7 +18,6 @@ using gamehost::Entity;
 using gamehost::EntityKind;
 
 constexpr int32_t kRemoteId = 7;
-constexpr uint64_t kPlayAnimation = 0xEA47FE3719165B94;
 constexpr uint64_t kShoot = 0x867654CBC7606F2C;
 constexpr uint64_t kAimTask = 0x11315AB3385B8AC0;
 constexpr uint32_t kPistol = 0x1B06D571;
