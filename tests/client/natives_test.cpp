@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "fake_game.h"
 
@@ -93,6 +95,28 @@ TEST_F(NativeLayer, FixedFunctionsCallTheirNativeWithTheirArguments) {
     EXPECT_EQ(calls[2].hash, 0xF3A21BCD95725A4Au);
     EXPECT_EQ(calls[2].arguments, (std::vector<uint64_t>{0, 25}));
     EXPECT_EQ(calls[3].arguments, (std::vector<uint64_t>{12, 30, 0}));
+}
+
+TEST(WholeNumbers, AFloatBecomesAnInt32WithinItsRangeAndNaNBecomesZero) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const struct {
+        float value;
+        int32_t whole;
+    } cases[] = {
+        {999.9f, 999},
+        {-0.5f, 0},
+        {-1000.75f, -1000},
+        {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {2147483648.0f, kMax},
+        {1e30f, kMax},
+        {std::numeric_limits<float>::infinity(), kMax},
+        {-2147483648.0f, kMin},
+        {-1e30f, kMin},
+        {-std::numeric_limits<float>::infinity(), kMin},
+        {std::nanf(""), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TruncateToInt32(c.value), c.whole) << c.value;
 }
 
 }  // namespace
