@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@ using gamehost::EntityKind;
 
 constexpr int32_t kRemoteId = 7;
 constexpr uint64_t kShoot = 0x867654CBC7606F2C;
-constexpr uint64_t kAimTask = 0x11315AB3385B8AC0;
 constexpr uint32_t kPistol = 0x1B06D571;
 constexpr uint32_t kParachuteModel = 1740193300;
 
@@ -60,11 +60,15 @@ protected:
         host_->runFrames(5);
         return sync;
     }
-    size_t CallCount(uint64_t hash) { return host_->callsTo(hash).size(); }
 };
 
-TEST_F(RemotePlayers, APedIsMadeOnceItsModelHasLoadedWithABlipOfThePlayersName) {
+TEST_F(RemotePlayers, APedIsMadeOnceItsModelHasLoadedWithItsLookAndABlipOfThePlayersName) {
     world().addModel(kFreemodeModel, 3);
+    // A look the server sent before the player's first state.
+    Record().components[3] = {15, 2, 0};
+    Record().headOverlays[4] = {6, 0.5f, 1, 7, 8};
+    Record().eyeColour = 9;
+    Record().props[1] = {4, 1};
     DeliverPlayerSync(StandingPlayer(kRemoteId, kFreemodeModel, 50.0f, 60.0f, 20.0f));
     EXPECT_TRUE(Record().active);
     EXPECT_TRUE(OthersOfKind(EntityKind::Ped).empty());
@@ -85,6 +89,13 @@ TEST_F(RemotePlayers, APedIsMadeOnceItsModelHasLoadedWithABlipOfThePlayersName) 
     EXPECT_EQ(blips[0]->handle, Record().blipHandle);
     EXPECT_EQ(blips[0]->name, kNoPlayerName);
     EXPECT_EQ(bounds().playerBound, kRemoteId + 1);
+    const gamehost::PedLook& look = ped->look;
+    EXPECT_EQ(look.components.at(3), (std::array<int32_t, 3>{15, 2, 0}));
+    EXPECT_EQ(look.overlays.at(4).index, 6);
+    EXPECT_FLOAT_EQ(look.overlays.at(4).opacity, 0.5f);
+    EXPECT_EQ(look.overlays.at(4).secondColor, 8);
+    EXPECT_EQ(look.eyeColour, 9);
+    EXPECT_EQ(look.props.at(1), (std::array<int32_t, 2>{4, 1}));
 }
 
 TEST_F(RemotePlayers, EachRelayMovesThePedByTheShareOfTheWindowThatHasPassed) {
@@ -156,30 +167,30 @@ TEST_F(RemotePlayers, HoldingTheTriggerFiresOneShotAndPressingItAgainAnother) {
     sync.aimZ = 31.0f;
     sync.shooting = true;
     for (int relay = 0; relay < 4; ++relay) DeliverPlayerSync(sync);
-    const std::vector<gamehost::RecordedCall> shots = host_->callsTo(kShoot);
-    ASSERT_EQ(shots.size(), 1u);
-    const gamehost::RecordedCall& shot = shots[0];
-    ASSERT_EQ(shot.args.size(), 13u);
-    EXPECT_FLOAT_EQ(shot.floatArg(0), 10.0f);
-    EXPECT_FLOAT_EQ(shot.floatArg(1), 20.0f);
-    EXPECT_FLOAT_EQ(shot.floatArg(2), 31.8f);
-    EXPECT_FLOAT_EQ(shot.floatArg(3), 15.0f);
-    EXPECT_FLOAT_EQ(shot.floatArg(4), 25.0f);
-    EXPECT_FLOAT_EQ(shot.floatArg(5), 31.0f);
-    EXPECT_EQ(static_cast<uint32_t>(shot.intArg(8)), kPistol);
-    EXPECT_EQ(shot.intArg(9), Record().pedHandle);
-    EXPECT_FLOAT_EQ(shot.floatArg(12), 999.0f);
+    ASSERT_EQ(world().shots.size(), 1u);
+    const gamehost::Shot& shot = world().shots[0];
+    EXPECT_FLOAT_EQ(shot.from.x, 10.0f);
+    EXPECT_FLOAT_EQ(shot.from.y, 20.0f);
+    EXPECT_FLOAT_EQ(shot.from.z, 31.8f);
+    EXPECT_FLOAT_EQ(shot.to.x, 15.0f);
+    EXPECT_FLOAT_EQ(shot.to.y, 25.0f);
+    EXPECT_FLOAT_EQ(shot.to.z, 31.0f);
+    EXPECT_EQ(shot.weapon, kPistol);
+    EXPECT_EQ(shot.owner, Record().pedHandle);
+    EXPECT_FLOAT_EQ(host_->callsTo(kShoot)[0].floatArg(12), 999.0f);
     EXPECT_EQ(Ped()->weapon, kPistol);
     // The shooter aims at the point instead of walking: no clip runs.
     EXPECT_EQ(Ped()->animationClip, "");
-    EXPECT_GE(CallCount(kAimTask), 4u);
+    ASSERT_TRUE(Ped()->aimTarget.has_value());
+    EXPECT_FLOAT_EQ(Ped()->aimTarget->x, 15.0f);
+    EXPECT_FLOAT_EQ(Ped()->aimTarget->z, 31.0f);
 
     sync.shooting = false;
     DeliverPlayerSync(sync);
     sync.shooting = true;
     DeliverPlayerSync(sync);
     DeliverPlayerSync(sync);
-    EXPECT_EQ(CallCount(kShoot), 2u);
+    EXPECT_EQ(world().shots.size(), 2u);
 }
 
 TEST_F(RemotePlayers, AnOpenParachuteIsOneObjectAboveThePlayerAndGoesOnLanding) {

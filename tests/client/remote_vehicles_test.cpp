@@ -127,9 +127,9 @@ TEST_F(RemoteVehicles, EachRelayIsAppliedOnceAndTheHornSoundsForEach) {
     DeliverVehicleSync(sync);
     DeliverVehicleSync(sync);
     host_->runFrames(3);
+    EXPECT_EQ(Vehicle(handle).hornSounds, 2);
     const std::vector<gamehost::RecordedCall> horns = host_->callsTo(kSoundHorn);
     ASSERT_EQ(horns.size(), 2u);
-    EXPECT_EQ(horns[0].intArg(0), handle);
     EXPECT_EQ(horns[0].intArg(1), 1000);
     EXPECT_EQ(static_cast<uint32_t>(horns[0].intArg(2)), gamehost::hashText("HELDDOWN"));
 
@@ -141,7 +141,7 @@ TEST_F(RemoteVehicles, EachRelayIsAppliedOnceAndTheHornSoundsForEach) {
     Vehicle(handle).engineOn = false;
     host_->runFrames(3);
     EXPECT_FALSE(Vehicle(handle).engineOn);
-    EXPECT_EQ(host_->callsTo(kSoundHorn).size(), 2u);
+    EXPECT_EQ(Vehicle(handle).hornSounds, 2);
 }
 
 TEST_F(RemoteVehicles, RelaysOfVehiclesOutsideTheTableOrNotInTheGameMoveNothing) {
