@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -84,13 +85,24 @@ void JoinedPass(benchmark::State& state) {
 }
 
 ClientSession* crowdSession = nullptr;
+// Processor time of the script's thread in its last pass: the wall time less the waits for the
+// thread to be woken, which a busy machine stretches.
+double crowdPassCpuMicroseconds = 0;
+
+double ThreadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 void RunCrowdScript() {
     ClientSession session;
     PrepareSession(session);
     crowdSession = &session;
     for (;;) {
+        const double start = ThreadCpuMicroseconds();
         RunScriptPass(session);
+        crowdPassCpuMicroseconds = ThreadCpuMicroseconds() - start;
         scriptWait(0);
     }
 }
@@ -177,11 +189,13 @@ void CrowdedPass(benchmark::State& state) {
 
     double playersRead = 0;
     double vehiclesApplied = 0;
+    double scriptCpu = 0;
     for (auto _ : state) {
         sendRelays();
         const int32_t passClock = static_cast<int32_t>(host.clock().milliseconds());
         host.runFrame();
         state.SetIterationTime(host.passMicroseconds().back() / 1e6);
+        scriptCpu += crowdPassCpuMicroseconds;
         for (int32_t id = 0; id < kRemotePlayers; ++id) playersRead += ClientPlayers[id].lastSyncClock == passClock;
         for (int32_t id = 0; id < kRemoteVehicles; ++id) {
             vehiclesApplied += ClientVehicles[id].lastSyncClock == passClock && ClientVehicles[id].applied;
@@ -191,6 +205,7 @@ void CrowdedPass(benchmark::State& state) {
     // How many of the relays each pass read and applied: all of them, when the loopback kept up.
     state.counters["players"] = benchmark::Counter(playersRead, benchmark::Counter::kAvgIterations);
     state.counters["vehicles"] = benchmark::Counter(vehiclesApplied, benchmark::Counter::kAvgIterations);
+    state.counters["script_cpu_us"] = benchmark::Counter(scriptCpu, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
