@@ -4,6 +4,7 @@
 #include "handlers/player.h"
 #include "handlers/screen_and_world.h"
 #include "natives.h"
+#include "remote_players.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void ClearPlayers(int32_t bound) {
             CallNative(0xAE3CBE5BF394C9C9, &player.pedHandle);
         }
         RemoveBlipHandle(player.blipHandle);
+        RemoveChuteObject(player);
     }
     for (ClientPlayer& player : ClientPlayers) {
         player.pedHandle = 0;

@@ -103,13 +103,6 @@ void AddNameBlip(ClientPlayer& record) {
     CallNative(0xBC38B49BCB83BC9B, record.blipHandle);
 }
 
-// Once the handle names nothing any more it is forgotten, so that the next parachute gets one.
-void RemoveChuteObject(ClientPlayer& record) {
-    if (record.chuteObject == 0) return;
-    if (EntityExists(record.chuteObject)) CallNative(0xAE3CBE5BF394C9C9, &record.chuteObject);
-    record.chuteObject = 0;
-}
-
 // False when the model cannot be had; the next state of the player tries again.
 bool SpawnPed(ClientPlayer& record) {
     if (!LoadGameModel(static_cast<uint32_t>(record.model))) return false;
@@ -396,6 +389,12 @@ void UpdateRemotePlayers(const TableBounds& bounds) {
             UpdateOnFoot(id);
         }
     }
+}
+
+void RemoveChuteObject(ClientPlayer& record) {
+    if (record.chuteObject == 0) return;
+    if (EntityExists(record.chuteObject)) CallNative(0xAE3CBE5BF394C9C9, &record.chuteObject);
+    record.chuteObject = 0;
 }
 
 void StopMovementAnimations(int32_t id) {

@@ -42,6 +42,9 @@ void CreateRemotePed(int32_t id, const LocalPlayer& player);
 // One pass over the players below the bound.
 void UpdateRemotePlayers(const TableBounds& bounds);
 
+// Deletes the parachute object shown for the player; a handle whose object has vanished is
+// forgotten too, so that the next parachute gets one.
+void RemoveChuteObject(ClientPlayer& record);
 void StopMovementAnimations(int32_t id);
 void StopPedAnimation(int32_t ped, const char* dictionary, const char* clip, float blend);
 void RevivePedStep1(int32_t ped);

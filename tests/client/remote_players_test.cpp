@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client_in_host.h"
+#include "key_table.h"
 
 namespace {
 
@@ -221,6 +222,20 @@ TEST_F(RemotePlayers, AnOpenParachuteIsOneObjectAboveThePlayerAndGoesOnLanding) 
     sync.parachuteState = -1;
     sync.z = 30.0f;
     DeliverPlayerSync(sync);
+    EXPECT_TRUE(world().entitiesOfKind(EntityKind::Object).empty());
+    EXPECT_EQ(Record().chuteObject, 0);
+}
+
+TEST_F(RemotePlayers, LeavingTheServerTakesTheRemotePedsWithTheirBlipsAndParachutes) {
+    MakePed();
+    PlayerSyncData sync = StandingPlayer(kRemoteId, kFreemodeModel, 10.0f, 20.0f, 300.0f);
+    sync.parachuteState = 2;
+    DeliverPlayerSync(sync);
+    ASSERT_TRUE(RunUntil([&] { return !world().entitiesOfKind(EntityKind::Object).empty(); }));
+    PressKey(VK_KEY_F9);
+    EXPECT_FALSE(session().network.active);
+    EXPECT_TRUE(OthersOfKind(EntityKind::Ped).empty());
+    EXPECT_TRUE(world().entitiesOfKind(EntityKind::Blip).empty());
     EXPECT_TRUE(world().entitiesOfKind(EntityKind::Object).empty());
     EXPECT_EQ(Record().chuteObject, 0);
 }
