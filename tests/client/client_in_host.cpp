@@ -6,24 +6,13 @@
 #include "chat_box.h"
 #include "entity_tables.h"
 #include "key_table.h"
+#include "reset_client_tables.h"
 #include "temporary_folder.h"
 
 namespace client_test {
 
 namespace {
-
 ClientInHost* running = nullptr;
-
-void ResetClientTables() {
-    for (ClientPlayer& record : ClientPlayers) record = ClientPlayer{};
-    for (ClientVehicle& record : ClientVehicles) record = ClientVehicle{};
-    for (ClientObject& record : ClientObjects) record = ClientObject{};
-    for (ClientPickup& record : ClientPickups) record = ClientPickup{};
-    for (ClientCheckpoint& record : ClientCheckpoints) record = ClientCheckpoint{};
-    for (ClientBlip& record : ClientBlips) record = ClientBlip{};
-    CurrentVehicleHandle = 0;
-}
-
 }  // namespace
 
 PlayerSyncData StandingPlayer(int32_t playerId, uint32_t model, float x, float y, float z) {

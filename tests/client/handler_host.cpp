@@ -3,9 +3,9 @@
 #include <deque>
 #include <stdexcept>
 
-#include "chat_box.h"
 #include "entity_tables.h"
 #include "handlers/registration.h"
+#include "reset_client_tables.h"
 #include "script_hook.h"
 
 namespace {
@@ -33,17 +33,6 @@ void HandlerScript() {
         }
         scriptWait(0);
     }
-}
-
-void ResetClientTables() {
-    for (ClientPlayer& record : ClientPlayers) record = ClientPlayer{};
-    for (ClientVehicle& record : ClientVehicles) record = ClientVehicle{};
-    for (ClientObject& record : ClientObjects) record = ClientObject{};
-    for (ClientPickup& record : ClientPickups) record = ClientPickup{};
-    for (ClientCheckpoint& record : ClientCheckpoints) record = ClientCheckpoint{};
-    for (ClientBlip& record : ClientBlips) record = ClientBlip{};
-    CurrentVehicleHandle = 0;
-    ChatBox::Clear();
 }
 
 }  // namespace
