@@ -3,6 +3,7 @@
 #include <cctype>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace gamehost {
 
@@ -101,6 +102,7 @@ World::World() {
 int32_t World::createEntity(EntityKind kind, uint32_t model, Vector3 position) {
     int32_t handle = nextHandle_++;
     Entity& entity = entities_[handle];
+    byHandle_.push_back(&entity);
     entity.handle = handle;
     entity.kind = kind;
     entity.model = model;
@@ -110,14 +112,11 @@ int32_t World::createEntity(EntityKind kind, uint32_t model, Vector3 position) {
 }
 
 Entity* World::find(int32_t handle) {
-    auto it = entities_.find(handle);
-    return it == entities_.end() ? nullptr : &it->second;
+    if (handle < kFirstHandle || handle >= nextHandle_) return nullptr;
+    return byHandle_[static_cast<size_t>(handle - kFirstHandle)];
 }
 
-const Entity* World::find(int32_t handle) const {
-    auto it = entities_.find(handle);
-    return it == entities_.end() ? nullptr : &it->second;
-}
+const Entity* World::find(int32_t handle) const { return const_cast<World*>(this)->find(handle); }
 
 Entity* World::find(int32_t handle, EntityKind kind) {
     Entity* entity = find(handle);
@@ -137,6 +136,7 @@ void World::remove(int32_t handle) {
             entry.attachedTo = 0;
         }
     }
+    byHandle_[static_cast<size_t>(handle - kFirstHandle)] = nullptr;
     entities_.erase(handle);
 }
 
@@ -147,7 +147,11 @@ std::vector<const Entity*> World::entitiesOfKind(EntityKind kind) const {
     return result;
 }
 
-Entity& World::localPedEntity() { return entities_.at(localPed_); }
+Entity& World::localPedEntity() {
+    Entity* ped = find(localPed_);
+    if (ped == nullptr) throw std::out_of_range("the local ped is gone");
+    return *ped;
+}
 
 Vector3 World::positionOf(const Entity& entity) const {
     if (entity.kind == EntityKind::Ped && entity.vehicle != 0) {
@@ -198,9 +202,9 @@ bool World::seatExists(const Entity& vehicle, int32_t seat) const {
 }
 
 bool World::seatFree(int32_t vehicle, int32_t seat) const {
-    auto it = entities_.find(vehicle);
-    if (it == entities_.end() || it->second.kind != EntityKind::Vehicle) return false;
-    return seatExists(it->second, seat) && occupant(vehicle, seat) == 0;
+    const Entity* car = find(vehicle);
+    if (car == nullptr || car->kind != EntityKind::Vehicle) return false;
+    return seatExists(*car, seat) && occupant(vehicle, seat) == 0;
 }
 
 void World::seatPed(Entity& ped, int32_t vehicle, int32_t seat) {

@@ -200,7 +200,7 @@ public:
     Entity* find(int32_t handle);
     Entity* find(int32_t handle, EntityKind kind);
     const Entity* find(int32_t handle) const;
-    bool exists(int32_t handle) const { return entities_.count(handle) != 0; }
+    bool exists(int32_t handle) const { return find(handle) != nullptr; }
     // Peds in a removed vehicle are put on foot and what was attached to a removed entity comes
     // loose, except blips: they stay where they were, as orphans.
     void remove(int32_t handle);
@@ -300,11 +300,15 @@ public:
 
 private:
     uint64_t frame_ = 0;
-    int32_t nextHandle_ = 1001;
+    static constexpr int32_t kFirstHandle = 1001;
+    int32_t nextHandle_ = kFirstHandle;
     int32_t localPed_ = 0;
     void collectPickups();
 
     std::map<int32_t, Entity> entities_;
+    // Handles are never reused: entity by handle - kFirstHandle, null once removed. A pass asks
+    // for thousands of entities, too many for the map's walk.
+    std::vector<Entity*> byHandle_;
     std::map<uint32_t, LoadState> models_;
     std::set<uint32_t> unknownModels_;
     std::map<std::string, LoadState> animationDictionaries_;
