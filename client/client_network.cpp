@@ -145,32 +145,36 @@ void ClientNetwork::ReadJoinReply(const net::Packet& packet, LocalPlayer& player
 
 void ClientNetwork::ReceivePackets(LocalPlayer& player) {
     while (net::Packet* packet = peer.Receive()) {
-        const uint8_t id = GetPacketIdentifier(packet);
-        if (id == net::ID_CONNECTION_REQUEST_ACCEPTED) {
-            pedParked = false;
-            connected = true;
-            ChatBox::AddLine("~c~Connection: Successfully connected to the server.");
-            ChatBox::AddLine(" ");
-        } else if (const ConnectionEnd* end = FindConnectionEnd(id)) {
-            EndAttempt(player);
-            if (end->inChat) {
-                ChatBox::AddLine(end->text);
-                ChatBox::AddLine(" ");
-            } else {
-                ShowNotification(end->text);
-            }
-            active = false;
-        } else if (id == ID_PLAYER_JOIN) {
-            ReadJoinReply(*packet, player);
-        } else if (id == ID_PLAYER_SYNC) {
-            ReadPlayerSync(*packet, bounds, player);
-        } else if (id == ID_VEHICLE_SYNC) {
-            ReadVehicleSync(*packet);
-        } else if (id == ID_PLAYER_LEFT) {
-            ReadPlayerLeft(*packet);
-        } else {
-            ShowNotification(PacketNotificationText(*packet).c_str());
-        }
+        HandlePacket(*packet, player);
         peer.DeallocatePacket(packet);
+    }
+}
+
+void ClientNetwork::HandlePacket(const net::Packet& packet, LocalPlayer& player) {
+    const uint8_t id = GetPacketIdentifier(&packet);
+    if (id == net::ID_CONNECTION_REQUEST_ACCEPTED) {
+        pedParked = false;
+        connected = true;
+        ChatBox::AddLine("~c~Connection: Successfully connected to the server.");
+        ChatBox::AddLine(" ");
+    } else if (const ConnectionEnd* end = FindConnectionEnd(id)) {
+        EndAttempt(player);
+        if (end->inChat) {
+            ChatBox::AddLine(end->text);
+            ChatBox::AddLine(" ");
+        } else {
+            ShowNotification(end->text);
+        }
+        active = false;
+    } else if (id == ID_PLAYER_JOIN) {
+        ReadJoinReply(packet, player);
+    } else if (id == ID_PLAYER_SYNC) {
+        ReadPlayerSync(packet, bounds, player);
+    } else if (id == ID_VEHICLE_SYNC) {
+        ReadVehicleSync(packet);
+    } else if (id == ID_PLAYER_LEFT) {
+        ReadPlayerLeft(packet);
+    } else {
+        ShowNotification(PacketNotificationText(packet).c_str());
     }
 }

@@ -35,6 +35,8 @@ public:
     bool Disconnect(LocalPlayer& player);
     // Drains every waiting packet; named-call handlers run inside.
     void ReceivePackets(LocalPlayer& player);
+    // What the drain does with one packet that no plug-in took.
+    void HandlePacket(const net::Packet& packet, LocalPlayer& player);
 
     net::Rpc rpc;
     net::DirectoryDeltaTransfer directoryDeltaTransfer;

@@ -93,6 +93,12 @@ void SeedCall() {
     BitStream frame;
     WriteRpcFrame(frame, Call::info.name, payload);
     Seed("rpc_payloads", std::string(Call::info.name), frame);
+    if (Call::info.direction != RpcDirection::kToClient) return;
+    // The plug-in's loop: the call alone, and after a pass of the script (flag 1).
+    std::vector<uint8_t> input;
+    fuzz_frames::AppendFrame(input, 0, frame.GetData(), frame.GetNumberOfBytesUsed());
+    fuzz_frames::AppendFrame(input, 1, frame.GetData(), frame.GetNumberOfBytesUsed());
+    Seed("client_packets", std::string(Call::info.name), input);
 }
 
 template <class... Calls>
@@ -184,6 +190,47 @@ void SeedMimbot() {
     lost.WriteUInt8(net::ID_CONNECTION_LOST);
     add(0, lost);
     Seed("mimbot_packets", "session", input);
+    Seed("client_packets", "session", input);
+}
+
+// A server building its world in the plug-in: a vehicle, an object, a pickup, a checkpoint and
+// blips, another player beside the local one, an attachment and a model change, then the
+// removals.
+void SeedClientWorld() {
+    std::vector<uint8_t> input;
+    auto add = [&input](uint8_t flags, auto call) {
+        BitStream payload;
+        WriteRpcPayload(payload, call);
+        BitStream frame;
+        WriteRpcFrame(frame, decltype(call)::info.name, payload);
+        fuzz_frames::AppendFrame(input, flags, frame.GetData(), frame.GetNumberOfBytesUsed());
+    };
+    auto addMessage = [&input](uint8_t flags, const BitStream& message) {
+        fuzz_frames::AppendFrame(input, flags, message.GetData(), message.GetNumberOfBytesUsed());
+    };
+    add(0, rpc::CreateVehicle{2, "adder", 10, 20, 30, 90, 5, 6, true, 10000});
+    add(0, rpc::CreateObject{3, "prop_bench_01a", 1, 2, 3, 0, 0, 45, false});
+    add(1, rpc::ShowPickupForPlayer{4, "prop_armour_pickup", 5, 6, 7, 0, 0, 0, 1, 1, 1, 5000});
+    add(0, rpc::ShowCheckpointForPlayer{5, 1, 8, 9, 10, 8, 9, 10, 3, 255, 0, 0, 200, 0, 2, 2});
+    add(0, rpc::ShowBlipForPlayer{6, 0, 1, 2, 3, 0, 5, 1, "Depot"});
+    add(0, rpc::ShowBlipForPlayer{7, 1, 0, 0, 0, 2, 3, 1, "Car"});
+    PlayerSyncData other;
+    other.playerId = 2;
+    other.model = 0;
+    other.health = 200;
+    other.x = 4;
+    other.quaternionW = 1;
+    other.vehicleId = -1;
+    BitStream relay;
+    other.Write(relay);
+    addMessage(1, relay);
+    addMessage(1, relay);
+    add(1, rpc::AttachToEntity{2, 3, 1, 2, 0, 0, 0, 1, 0, 0, 0, false, false, 0, false});
+    add(0, rpc::SetPlayerModelName{7, "a_m_y_skater_01"});
+    add(1, rpc::HidePickupForPlayer{4});
+    add(0, rpc::RemoveObject{3});
+    add(1, rpc::RemoveVehicle{2});
+    Seed("client_packets", "world", input);
 }
 
 const char kServerIni[] =
@@ -207,6 +254,7 @@ int main(int argc, char** argv) {
     SeedFileMessages();
     SeedTransfer();
     SeedMimbot();
+    SeedClientWorld();
 
     net::Hello hello;
     hello.guid.g = 0x0123456789ABCDEF;
