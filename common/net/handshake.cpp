@@ -51,7 +51,7 @@ std::optional<Guid> ReadWelcome(const uint8_t* data, size_t length) {
 }
 
 uint8_t DecideAdmission(const AdmissionFacts& facts) {
-    if (facts.version != PROTOCOL_VERSION) return ID_INCOMPATIBLE_PROTOCOL_VERSION;
+    if (facts.version != PROTOCOL_VERSION || !facts.guidAssigned) return ID_INCOMPATIBLE_PROTOCOL_VERSION;
     if (facts.banned) return ID_CONNECTION_BANNED;
     if (facts.guidAlreadyConnected) return ID_ALREADY_CONNECTED;
     if (facts.incomingConnections >= facts.maximumIncoming || facts.allConnections >= facts.maximumConnections)

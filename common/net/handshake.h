@@ -32,6 +32,7 @@ std::optional<Guid> ReadWelcome(const uint8_t* data, size_t length);
 
 struct AdmissionFacts {
     int version = PROTOCOL_VERSION;
+    bool guidAssigned = true;  // the unassigned GUID names no one, so nothing could be sent to it
     bool banned = false;
     bool guidAlreadyConnected = false;
     unsigned incomingConnections = 0;  // already accepted

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace net {
 
@@ -126,6 +127,19 @@ struct Statistics {
     uint32_t lastPingMs = 0;
     uint32_t averagePingMs = 0;
     uint64_t connectedMs = 0;
+};
+
+// Messages an incoming connection sent over its limits (see Peer::SetIncomingLimits).
+struct ConnectionFlood {
+    SystemAddress address;
+    Guid guid;
+    uint64_t dropped = 0;
+    bool kick = false;  // far above a limit for the set number of seconds; named once
+};
+
+struct FloodReport {
+    std::vector<ConnectionFlood> connections;
+    uint64_t queueFull = 0;  // dropped because the application had not taken what came before
 };
 
 // Writes the statistics as text into buffer (at most bufferSize - 1 characters and a zero).

@@ -48,7 +48,7 @@ StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* des
         return INVALID_SOCKET_DESCRIPTORS;
     }
     errno = 0;
-    ENetHost* host = enet_host_create(&address, maxConnections + kSpareSlots, kChannelCount, 0, 0);
+    ENetHost* host = enet_host_create(&address, maxConnections + SpareSlots(maxConnections), kChannelCount, 0, 0);
     if (host == nullptr) {
         // ENet gives up right after the failed socket call, so errno still holds its reason.
         const int reason = errno;
@@ -133,6 +133,11 @@ void Peer::SetTimeoutTime(uint32_t timeoutMs, SystemAddress target) {
 // ENet measures round trips all the time; there is nothing to switch on.
 void Peer::SetOccasionalPing(bool) {}
 
+void Peer::SetIncomingLimits(const IncomingLimits& limits) {
+    std::lock_guard lock(impl_->stateMutex);
+    impl_->limits = limits;
+}
+
 void Peer::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
     if (!impl_->active) return;
     Command stop;
@@ -156,6 +161,7 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
         std::lock_guard lock(impl_->inMutex);
         for (OwnedPacket* packet : impl_->incoming) delete packet;
         impl_->incoming.clear();
+        impl_->queuedMessages = 0;
     }
     {
         std::lock_guard lock(impl_->outMutex);
@@ -170,37 +176,29 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
         for (const auto& [address, guid] : closed) plugin->OnClosedConnection(address, guid);
 }
 
-void Peer::CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t, PacketPriority) {
+bool Peer::CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t, PacketPriority) {
     SystemAddress address;
     Guid guid;
+    bool told = false;
     Command command;
     command.kind = Command::Kind::kClose;
     command.notify = sendNotification;
     {
         std::lock_guard lock(impl_->stateMutex);
         Connection* c = impl_->FindTarget(target);
-        if (c == nullptr || c->closing) return;
+        if (c == nullptr || c->closing) return false;
         c->closing = true;
         command.serial = c->serial;
         address = c->address;
         guid = c->guid;
-        bool wasEstablished = c->state == ConnectionState::kEstablished;
-        // A loss or close already waiting for the application is no longer reported either.
-        {
-            std::lock_guard in(impl_->inMutex);
-            std::erase_if(impl_->incoming, [serial = c->serial](OwnedPacket* packet) {
-                bool stale = packet->enetPacket == nullptr && packet->connectionSerial == serial &&
-                             (packet->messageId == ID_DISCONNECTION_NOTIFICATION ||
-                              packet->messageId == ID_CONNECTION_LOST);
-                if (stale) delete packet;
-                return stale;
-            });
-        }
-        if (!wasEstablished) guid = UNASSIGNED_GUID;
+        // Whatever of it still waits for the application, its loss or close included, goes.
+        const bool openingUntold = impl_->DiscardQueued(c->serial);
+        told = c->state == ConnectionState::kEstablished && !openingUntold;
     }
     impl_->Queue(command);
-    if (guid.IsAssigned())
+    if (told)
         for (Plugin* plugin : impl_->plugins) plugin->OnClosedConnection(address, guid);
+    return told;
 }
 
 Packet* Peer::Receive() {
@@ -211,6 +209,7 @@ Packet* Peer::Receive() {
             if (impl_->incoming.empty()) return nullptr;
             packet = impl_->incoming.front();
             impl_->incoming.pop_front();
+            if (packet->enetPacket != nullptr) --impl_->queuedMessages;
         }
         if (packet->enetPacket == nullptr &&
             (packet->messageId == ID_DISCONNECTION_NOTIFICATION || packet->messageId == ID_CONNECTION_LOST))
@@ -351,6 +350,20 @@ bool Peer::IsBanned(const char* ip) const {
     uint32_t address = static_cast<uint32_t>((*pattern)[0]) << 24 | static_cast<uint32_t>((*pattern)[1]) << 16 |
                        static_cast<uint32_t>((*pattern)[2]) << 8 | static_cast<uint32_t>((*pattern)[3]);
     return impl_->bans.IsBanned(address);
+}
+
+FloodReport Peer::TakeFloodReport() {
+    FloodReport report;
+    report.queueFull = impl_->queueFullDrops.exchange(0);
+    std::lock_guard lock(impl_->stateMutex);
+    for (const auto& c : impl_->connections) {
+        if (!Impl::IsOpen(*c)) continue;
+        const uint64_t dropped = c->flood.TakeDropped();
+        const bool kick = !c->kickNamed && c->flood.ShouldKick(impl_->limits);
+        c->kickNamed = c->kickNamed || kick;
+        if (dropped != 0 || kick) report.connections.push_back({c->address, c->guid, dropped, kick});
+    }
+    return report;
 }
 
 void Peer::AttachPlugin(Plugin* plugin) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bit_stream.h"
+#include "flood_guard.h"
 #include "net_types.h"
 
 namespace net {
@@ -46,11 +47,16 @@ public:
                                     unsigned attempts = 12, unsigned msBetweenAttempts = 500, uint32_t timeoutMs = 0);
     void SetTimeoutTime(uint32_t timeoutMs, SystemAddress target);
     void SetOccasionalPing(bool on);
+    // What each incoming connection may send and how many may wait for their hello; what is
+    // over a limit is dropped and counted for TakeFloodReport. None at start.
+    void SetIncomingLimits(const IncomingLimits& limits);
     // Closes every connection, giving queued messages up to blockMs to leave, and stops the peer.
     void Shutdown(unsigned blockMs, uint8_t orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
-    // With a notification, what is queued for the connection leaves first; no later loss or
-    // disconnection message is produced for a connection closed this way.
-    void CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t orderingChannel = 0,
+    // With a notification, what is queued for the connection leaves first. No later message of
+    // the connection is delivered, nor its loss or disconnection. True when the application had
+    // been told the connection opened (so its close is the application's to count), false when
+    // there was no such connection, it was closed already, or its opening had not been taken yet.
+    bool CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t orderingChannel = 0,
                          PacketPriority priority = LOW_PRIORITY);
 
     Packet* Receive();
@@ -83,6 +89,10 @@ public:
     // "*" in any of the four parts matches every value; 0 ms never expires.
     void AddToBanList(const char* ip, uint32_t milliseconds = 0);
     bool IsBanned(const char* ip) const;
+
+    // What was dropped over the limits since the last call: per connection, and because the
+    // application's queue was full.
+    FloodReport TakeFloodReport();
 
     void AttachPlugin(Plugin* plugin);
     void DetachPlugin(Plugin* plugin);

@@ -58,7 +58,7 @@ Guid RandomGuid() {
 
 bool IsRefusal(enet_uint32 data) {
     return data == ID_ALREADY_CONNECTED || data == ID_NO_FREE_INCOMING_CONNECTIONS || data == ID_CONNECTION_BANNED ||
-           data == ID_INVALID_PASSWORD || data == ID_INCOMPATIBLE_PROTOCOL_VERSION;
+           data == ID_INVALID_PASSWORD || data == ID_INCOMPATIBLE_PROTOCOL_VERSION || data == ID_IP_RECENTLY_CONNECTED;
 }
 
 }  // namespace detail
@@ -118,6 +118,7 @@ Connection* Peer::Impl::AddConnection(SystemAddress address, ConnectionState sta
     connection->address = address;
     connection->state = state;
     connection->outgoing = isOutgoing;
+    connection->createdAt = Clock::now();
     Connection* raw = connection.get();
     connections.push_back(std::move(connection));
     byAddress[AddressKey(address)] = raw;
@@ -131,6 +132,25 @@ void Peer::Impl::RemoveConnection(Connection* c) {
     auto guidIt = byGuid.find(c->guid.g);
     if (guidIt != byGuid.end() && guidIt->second == c) byGuid.erase(guidIt);
     std::erase_if(connections, [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
+}
+
+bool Peer::Impl::DiscardQueued(uint64_t serial) {
+    bool opening = false;
+    auto discard = [&](OwnedPacket* packet) {
+        if (packet->connectionSerial != serial) return false;
+        if (packet->enetPacket != nullptr) {
+            --queuedMessages;
+        } else if (packet->messageId == ID_NEW_INCOMING_CONNECTION ||
+                   packet->messageId == ID_CONNECTION_REQUEST_ACCEPTED) {
+            opening = true;
+        }
+        delete packet;
+        return true;
+    };
+    std::erase_if(arrived, discard);
+    std::lock_guard in(inMutex);
+    std::erase_if(incoming, discard);
+    return opening;
 }
 
 unsigned Peer::Impl::CountEstablished(bool incomingOnly) const {
@@ -151,7 +171,14 @@ void Peer::Impl::Emit(const Connection& c, uint8_t messageId) {
     arrived.push_back(packet);
 }
 
-void Peer::Impl::Deliver(Connection& c, ENetPacket* enetPacket) {
+void Peer::Impl::Deliver(Connection& c, ENetPacket* enetPacket, bool reliable) {
+    const size_t limit = limits.queuedMessages;
+    if (limit != 0 && queuedMessages >= (reliable ? 2 * limit : limit)) {
+        ++queueFullDrops;
+        enet_packet_destroy(enetPacket);
+        return;
+    }
+    ++queuedMessages;
     c.statistics.messagesReceived++;
     c.statistics.bytesReceived += enetPacket->dataLength;
     auto* packet = new OwnedPacket;
@@ -194,45 +221,97 @@ void Peer::Impl::SendControl(Connection& c, const std::vector<uint8_t>& bytes) {
     if (packet != nullptr && enet_peer_send(c.enetPeer, kReliableChannel, packet) != 0) enet_packet_destroy(packet);
 }
 
-bool Peer::Impl::Wants(const Command& send, const Connection& c, const Connection* target) {
+bool Peer::Impl::WantsBroadcast(const Command& send, const Connection& c) {
     if (!CanSend(c)) return false;
-    if (!send.broadcast) return &c == target;
     const AddressOrGuid& except = send.target;
     return !(except.guid.IsAssigned() ? c.guid == except.guid
                                       : except.address.IsAssigned() && c.address == except.address);
 }
 
-// Each connection's share of a run of sends leaves back to back, packed into as few datagrams
-// as fit. Interleaved, every datagram on loopback wakes a receiver that had gone back to sleep
-// since the last one, a cost its sender pays. The flushes run unlocked, so that the
-// application thread is not held up while a burst leaves.
+void Peer::Impl::Stage(Connection& c, const Command& send) {
+    if (c.staged.empty()) sendRecipients.push_back(&c);
+    ++send.packet->referenceCount;
+    c.staged.push_back({send.packet, send.channel});
+}
+
+// ENet walks a connection's whole queue of unsent commands on every flush, and a connection
+// that stopped answering would keep growing it until it times out; so only what ENet's window
+// can take goes to ENet, the rest waits in the connection's backlog.
+bool Peer::Impl::FeedReliable(Connection& c) {
+    bool moved = false;
+    if (c.enetPeer != nullptr && enet_list_empty(&c.enetPeer->outgoingCommands)) {
+        const ENetPeer& p = *c.enetPeer;
+        const size_t window = std::max(p.windowSize, p.mtu);
+        size_t inFlight = p.reliableDataInTransit;
+        while (!c.backlog.empty() && inFlight < window) {
+            const Outgoing next = c.backlog.front();
+            c.backlog.pop_front();
+            inFlight += next.packet->dataLength;
+            SendTo(c, next.packet, next.channel);
+            Release(next.packet);
+            moved = true;
+        }
+    }
+    if (c.goodbyeWaits && c.backlog.empty() && c.enetPeer != nullptr) {
+        enet_peer_disconnect_later(c.enetPeer, kGoodbyeData);
+        c.goodbyeWaits = false;
+    }
+    return moved;
+}
+
+void Peer::Impl::HandOver(Connection& c) {
+    for (const Outgoing& o : c.staged)
+        if (o.channel != kSequencedChannel) c.backlog.push_back(o);
+    FeedReliable(c);
+    for (const Outgoing& o : c.staged) {
+        if (o.channel != kSequencedChannel) continue;
+        SendTo(c, o.packet, o.channel);
+        Release(o.packet);
+    }
+    c.staged.clear();
+}
+
+// Each send is given to its recipients once, so the work grows with what is sent. Each
+// connection's share of the run then leaves back to back, packed into as few datagrams as fit.
+// Interleaved, every datagram on loopback wakes a receiver that had gone back to sleep since
+// the last one, a cost its sender pays. The flushes run unlocked, so that the application
+// thread is not held up while a burst leaves.
 void Peer::Impl::RunSends(const Command* first, const Command* last) {
+    sendRecipients.clear();
     {
         std::lock_guard lock(stateMutex);
-        sendTargets.clear();
         for (const Command* send = first; send != last; ++send) {
-            // Held until every connection has it: a flush frees a packet no queue still refers to.
+            // Held until every recipient has it: a flush frees a packet no queue still refers to.
             ++send->packet->referenceCount;
-            sendTargets.push_back(send->broadcast ? nullptr : FindTarget(send->target));
+            if (!send->broadcast) {
+                Connection* c = FindTarget(send->target);
+                if (c != nullptr && CanSend(*c)) Stage(*c, *send);
+                continue;
+            }
+            for (const auto& c : connections)
+                if (WantsBroadcast(*send, *c)) Stage(*c, *send);
         }
     }
     // Only this thread removes connections; the application thread may append one meanwhile.
-    for (size_t index = 0;; ++index) {
-        bool queued = false;
+    for (Connection* c : sendRecipients) {
         {
             std::lock_guard lock(stateMutex);
-            if (index >= connections.size()) break;
-            Connection& c = *connections[index];
-            for (const Command* send = first; send != last; ++send) {
-                if (!Wants(*send, c, sendTargets[static_cast<size_t>(send - first)])) continue;
-                SendTo(c, send->packet, send->channel);
-                queued = true;
-            }
+            HandOver(*c);
         }
-        if (queued) enet_host_flush(host);
+        enet_host_flush(host);
     }
-    for (const Command* send = first; send != last; ++send)
-        if (--send->packet->referenceCount == 0) enet_packet_destroy(send->packet);
+    for (const Command* send = first; send != last; ++send) Release(send->packet);
+}
+
+// Backlogs move on as acknowledgements open the windows.
+void Peer::Impl::FeedBacklogs() {
+    bool moved = false;
+    {
+        std::lock_guard lock(stateMutex);
+        for (const auto& c : connections)
+            if (!c->backlog.empty() || c->goodbyeWaits) moved = FeedReliable(*c) || moved;
+    }
+    if (moved) enet_host_flush(host);
 }
 
 void Peer::Impl::RunConnect(const Command& command) {
@@ -260,9 +339,10 @@ void Peer::Impl::RunClose(const Command& command) {
         RemoveConnection(c);
     } else if (command.notify && c->state == ConnectionState::kEstablished) {
         // What was queued for the connection leaves before the notification.
-        enet_peer_disconnect_later(c->enetPeer, kGoodbyeData);
         c->disconnecting = true;
+        c->goodbyeWaits = true;
         c->deadline = Clock::now() + milliseconds(c->timeoutMs);
+        if (FeedReliable(*c)) enet_host_flush(host);
     } else {
         enet_peer_reset(c->enetPeer);
         RemoveConnection(c);
@@ -293,6 +373,11 @@ void Peer::Impl::OnConnect(ENetPeer* peer) {
         return;
     }
     SystemAddress address = FromEnet(peer->address);
+    if (!MayAwaitHello(address)) {
+        // Refused at once, so the slot is free again for someone else.
+        enet_peer_disconnect_now(peer, ID_IP_RECENTLY_CONNECTED);
+        return;
+    }
     if (Connection* existing = FindByAddress(address)) {
         // A new session from an address replaces the old one, which the remote side has given up.
         if (existing->enetPeer != nullptr && existing->enetPeer != peer) enet_peer_reset(existing->enetPeer);
@@ -312,6 +397,44 @@ void Peer::Impl::OnConnect(ENetPeer* peer) {
     peer->data = c;
 }
 
+bool Peer::Impl::MayAwaitHello(SystemAddress address) const {
+    if (limits.pendingPerAddress == 0) return true;
+    size_t fromAddress = 0;
+    for (const auto& c : connections)
+        if (c->state == ConnectionState::kAwaitingHello && c->address.ip == address.ip) ++fromAddress;
+    return fromAddress < limits.pendingPerAddress;
+}
+
+size_t Peer::Impl::FreeSlots() const {
+    size_t free = 0;
+    for (size_t i = 0; i < host->peerCount; ++i)
+        if (host->peers[i].state == ENET_PEER_STATE_DISCONNECTED) ++free;
+    return free;
+}
+
+// Once every slot is taken, ENet ignores a newcomer without a word to either side; so room is
+// made before. The oldest connections owing their hello go: those beyond a crowd once they have
+// waited longer than a real client's hello takes, and any when the slots run short.
+void Peer::Impl::TrimPending(Clock::time_point now) {
+    size_t pending = 0;
+    for (const auto& c : connections)
+        if (c->state == ConnectionState::kAwaitingHello) ++pending;
+    size_t free = FreeSlots();
+    std::vector<Connection*> evicted;
+    for (const auto& c : connections) {  // oldest first
+        if (c->state != ConnectionState::kAwaitingHello) continue;
+        const bool crowded = pending > kMaximumPending && now - c->createdAt >= milliseconds(kPendingGraceMs);
+        if (!crowded && free >= kReservedSlots) break;
+        evicted.push_back(c.get());
+        --pending;
+        ++free;
+    }
+    for (Connection* c : evicted) {
+        enet_peer_disconnect_now(c->enetPeer, 0);
+        RemoveConnection(c);
+    }
+}
+
 void Peer::Impl::Refuse(Connection& c, uint8_t reason) {
     c.state = ConnectionState::kRefused;
     c.deadline = Clock::now() + milliseconds(kRefusalLingerMs);
@@ -322,6 +445,7 @@ void Peer::Impl::OnHello(Connection& c, const uint8_t* data, size_t length) {
     auto hello = ReadHello(data, length);
     AdmissionFacts facts;
     facts.version = hello ? hello->version : -1;
+    facts.guidAssigned = hello && hello->guid.IsAssigned();
     facts.banned = bans.IsBanned(c.address.ip);
     facts.guidAlreadyConnected = hello && FindByGuid(hello->guid) != nullptr;
     facts.incomingConnections = CountEstablished(true);
@@ -369,7 +493,10 @@ void Peer::Impl::OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
                 if (control && data[0] == kWelcomeId) OnWelcome(*c, data, length);
                 break;
             case ConnectionState::kEstablished:
-                if (!c->closing && !LooksLikeConnectionMessage(data, length)) return Deliver(*c, packet);
+                // An empty packet carries nothing, and its data pointer is null.
+                if (!c->closing && length > 0 && !LooksLikeConnectionMessage(data, length) &&
+                    AdmitMessage(*c, channel))
+                    return Deliver(*c, packet, channel != kSequencedChannel);
                 break;
             case ConnectionState::kConnecting:
             case ConnectionState::kRefused:
@@ -377,6 +504,13 @@ void Peer::Impl::OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
         }
     }
     enet_packet_destroy(packet);
+}
+
+// Bulk data is paced by its own window of acknowledgements, which a limit could stall.
+bool Peer::Impl::AdmitMessage(Connection& c, uint8_t channel) {
+    if (channel == kBulkChannel) return true;
+    const auto nowMs = std::chrono::duration_cast<milliseconds>(roundTime.time_since_epoch()).count();
+    return c.flood.Admit(channel == kReliableChannel, static_cast<uint64_t>(nowMs), limits);
 }
 
 void Peer::Impl::OnDisconnect(ENetPeer* peer, enet_uint32 data) {
@@ -421,9 +555,12 @@ void Peer::Impl::CheckDeadlines(Clock::time_point now) {
             if (c->state == ConnectionState::kEstablished) Emit(*c, ID_CONNECTION_LOST);
             else if (c->outgoing) Emit(*c, ID_CONNECTION_ATTEMPT_FAILED);
         }
-        enet_peer_reset(c->enetPeer);
+        // A client that never said hello hears that its time is up.
+        if (c->state == ConnectionState::kAwaitingHello) enet_peer_disconnect_now(c->enetPeer, 0);
+        else enet_peer_reset(c->enetPeer);
         RemoveConnection(c);
     }
+    TrimPending(now);
 }
 
 void Peer::Impl::RefreshStatistics(Clock::time_point now) {
@@ -487,15 +624,19 @@ void Peer::Impl::Serve() {
         if (stopWait >= 0) return Stop(static_cast<uint32_t>(stopWait));
         ENetEvent event;
         int result = enet_host_service(host, &event, kServiceWaitMs);
-        std::lock_guard lock(stateMutex);
-        while (result > 0) {
-            HandleEvent(event);
-            result = enet_host_service(host, &event, 0);
+        {
+            std::lock_guard lock(stateMutex);
+            roundTime = Clock::now();
+            while (result > 0) {
+                HandleEvent(event);
+                result = enet_host_service(host, &event, 0);
+            }
+            Clock::time_point now = Clock::now();
+            CheckDeadlines(now);
+            RefreshStatistics(now);
+            FlushArrived();
         }
-        Clock::time_point now = Clock::now();
-        CheckDeadlines(now);
-        RefreshStatistics(now);
-        FlushArrived();
+        FeedBacklogs();
     }
 }
 
@@ -504,9 +645,17 @@ void Peer::Impl::Stop(uint32_t waitMs) {
         std::lock_guard lock(stateMutex);
         for (const auto& c : connections) {
             if (c->enetPeer == nullptr) continue;
-            if (c->state == ConnectionState::kEstablished && !c->closing) {
-                if (waitMs > 0) enet_peer_disconnect_later(c->enetPeer, kGoodbyeData);
-                else enet_peer_disconnect_now(c->enetPeer, kGoodbyeData);
+            const bool sayGoodbye = c->state == ConnectionState::kEstablished && (!c->closing || c->goodbyeWaits);
+            if (sayGoodbye && waitMs > 0) {
+                // What is still queued gets the wait to leave, window or not.
+                for (const Outgoing& o : c->backlog) {
+                    SendTo(*c, o.packet, o.channel);
+                    Release(o.packet);
+                }
+                c->backlog.clear();
+                enet_peer_disconnect_later(c->enetPeer, kGoodbyeData);
+            } else if (sayGoodbye) {
+                enet_peer_disconnect_now(c->enetPeer, kGoodbyeData);
             } else if (!c->closing) {
                 enet_peer_reset(c->enetPeer);
             }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ban_list.h"
+#include "flood_guard.h"
 #include "peer.h"
 
 namespace net {
@@ -36,14 +37,32 @@ inline constexpr size_t kChannelCount = 3;
 // Disconnect data of a graceful close; a time-out carries 0.
 inline constexpr enet_uint32 kGoodbyeData = ID_DISCONNECTION_NOTIFICATION;
 inline constexpr uint32_t kDefaultTimeoutMs = 10000;
-inline constexpr uint32_t kHandshakeTimeoutMs = 10000;
+// A client sends its hello the moment ENet connects; a connection still silent after this long
+// only holds a slot.
+inline constexpr uint32_t kHandshakeTimeoutMs = 3000;
 inline constexpr uint32_t kRefusalLingerMs = 3000;
-// Slots beyond maxConnections, so a full server can still answer with a refusal.
-inline constexpr size_t kSpareSlots = 32;
+// Beyond this many connections owing their hello, the oldest that have waited kPendingGraceMs
+// go: silent connections cannot fill the slots, and a real client, whose hello follows within a
+// round trip, is not pushed out by a crowd arriving with it.
+inline constexpr size_t kMaximumPending = 16;
+inline constexpr uint32_t kPendingGraceMs = 500;
+// ENet slots kept free for newcomers, whatever it takes of those owing their hello.
+inline constexpr size_t kReservedSlots = 4;
+// Slots beyond maxConnections, so a full server can still answer a whole crowd of newcomers
+// with a refusal instead of leaving the ones without a slot unanswered.
+inline constexpr size_t kMinimumSpareSlots = 32;
+inline size_t SpareSlots(size_t maxConnections) {
+    return maxConnections > kMinimumSpareSlots ? maxConnections : kMinimumSpareSlots;
+}
 inline constexpr enet_uint32 kServiceWaitMs = 1;
 inline constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 inline constexpr auto kStatisticsInterval = milliseconds(100);
 
+
+// Drops one reference a queue of ours held; the last one frees the packet.
+inline void Release(ENetPacket* packet) {
+    if (--packet->referenceCount == 0) enet_packet_destroy(packet);
+}
 
 bool AcquireEnet();
 void ReleaseEnet();
@@ -66,6 +85,12 @@ struct OwnedPacket : Packet {
 
 enum class ConnectionState { kConnecting, kAwaitingWelcome, kAwaitingHello, kEstablished, kRefused };
 
+// A packet on its way out and the ENet channel it takes.
+struct Outgoing {
+    ENetPacket* packet = nullptr;
+    uint8_t channel = kReliableChannel;
+};
+
 struct Connection {
     uint64_t serial = 0;
     ENetPeer* enetPeer = nullptr;  // touched by the service thread only
@@ -74,13 +99,30 @@ struct Connection {
     ConnectionState state = ConnectionState::kConnecting;
     bool outgoing = false;
     bool closing = false;  // closed by the application: no later event is reported
-    bool disconnecting = false;  // the close reached ENet (service thread)
+    bool disconnecting = false;  // the close reached the service thread: nothing more is sent
+    bool goodbyeWaits = false;  // the notification leaves once the backlog has
     Clock::time_point deadline;
+    Clock::time_point createdAt;
     uint32_t timeoutMs = kDefaultTimeoutMs;
     std::string password;  // sent in the hello, then forgotten
     Clock::time_point establishedAt;
     Statistics statistics;
     uint32_t lastPacketsLost = 0;
+
+    // Service thread; stateMutex held.
+    FloodGuard flood;
+    bool kickNamed = false;  // named for a kick in a flood report already
+    std::vector<Outgoing> staged;  // this connection's share of the run of sends being handed out
+    // Reliable packets ENet's window cannot take yet; each holds a reference.
+    std::deque<Outgoing> backlog;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        for (const Outgoing& o : staged) Release(o.packet);
+        for (const Outgoing& o : backlog) Release(o.packet);
+    }
 };
 
 struct Command {
@@ -124,6 +166,9 @@ struct Peer::Impl {
 
     std::mutex inMutex;
     std::deque<OwnedPacket*> incoming;
+    // Received messages (connection messages aside) not yet taken by the application.
+    std::atomic<size_t> queuedMessages{0};
+    std::atomic<uint64_t> queueFullDrops{0};
 
     // Lock order: stateMutex before inMutex.
     mutable std::mutex stateMutex;
@@ -132,13 +177,16 @@ struct Peer::Impl {
     std::unordered_map<uint64_t, Connection*> byAddress;
     uint64_t nextSerial = 1;
 
+    IncomingLimits limits;  // stateMutex
+
     std::vector<Plugin*> plugins;  // application thread only
 
     // Service thread.
     std::vector<Command> commandBatch;
-    std::vector<Connection*> sendTargets;  // per send of a run; null for a broadcast
-    std::vector<OwnedPacket*> arrived;
+    std::vector<Connection*> sendRecipients;  // connections with a share of the run being handed out
+    std::vector<OwnedPacket*> arrived;  // stateMutex
     Clock::time_point lastStatistics;
+    Clock::time_point roundTime;  // when the present round of the service loop began
 
     // Either thread.
     void Queue(Command command);
@@ -152,33 +200,49 @@ struct Peer::Impl {
     Connection* FindByAddress(SystemAddress address) const;
     Connection* FindByGuid(Guid guid) const;
     Connection* FindTarget(const AddressOrGuid& target) const;
-    // What the application queued before closing a connection still leaves; ENet itself refuses
-    // sends once the close is under way.
+    // What the application queued before closing a connection still leaves; nothing queued
+    // after the close.
     static bool CanSend(const Connection& c) {
-        return c.state == ConnectionState::kEstablished && c.enetPeer != nullptr;
+        return c.state == ConnectionState::kEstablished && c.enetPeer != nullptr && !c.disconnecting;
     }
     Connection* FindOpen(const AddressOrGuid& target) const;
     Connection* AddConnection(SystemAddress address, ConnectionState state, bool isOutgoing);
+    // Lets go of everything the connection still holds to send.
     void RemoveConnection(Connection* c);
     unsigned CountEstablished(bool incomingOnly) const;
+    // Takes every queued packet of the connection out of the application's reach; true when
+    // one of them was its opening.
+    bool DiscardQueued(uint64_t serial);
 
     // Service thread; stateMutex held unless said otherwise.
     void Emit(const Connection& c, uint8_t messageId);
-    void Deliver(Connection& c, ENetPacket* enetPacket);
+    // Sequenced states are the first to go when the application's queue is full.
+    void Deliver(Connection& c, ENetPacket* enetPacket, bool reliable);
     void FlushArrived();
     void ApplyTimeout(Connection& c);
     static void KeepUnreliableTraffic(Connection& c);
     bool TimedOut(const Connection& c) const;
     void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
-    static bool Wants(const Command& send, const Connection& c, const Connection* target);
+    static bool WantsBroadcast(const Command& send, const Connection& c);
+    void Stage(Connection& c, const Command& send);
+    void HandOver(Connection& c);
+    // Moves reliable packets from the backlog to ENet as far as its window takes them; true
+    // when any moved. Sends the waiting notification once the backlog is empty.
+    bool FeedReliable(Connection& c);
     // Takes stateMutex itself.
     void RunSends(const Command* first, const Command* last);
+    void FeedBacklogs();
     void RunConnect(const Command& command);
     void RunClose(const Command& command);
     void RunSetTimeout(const Command& command);
     void OnConnect(ENetPeer* peer);
+    // False when the address has as many connections owing their hello as it may.
+    bool MayAwaitHello(SystemAddress address) const;
+    size_t FreeSlots() const;
+    void TrimPending(Clock::time_point now);
     void Refuse(Connection& c, uint8_t reason);
+    bool AdmitMessage(Connection& c, uint8_t channel);
     void OnHello(Connection& c, const uint8_t* data, size_t length);
     void OnWelcome(Connection& c, const uint8_t* data, size_t length);
     void OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel);

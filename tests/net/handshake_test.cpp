@@ -56,6 +56,8 @@ TEST(Admission, RefusalsInOrder) {
     const AdmissionCase cases[] = {
         {"accepted", Room(), 0},
         {"old version", With(Room(), [](AdmissionFacts& f) { f.version = 5; }), ID_INCOMPATIBLE_PROTOCOL_VERSION},
+        {"the unassigned GUID", With(Room(), [](AdmissionFacts& f) { f.guidAssigned = false; }),
+         ID_INCOMPATIBLE_PROTOCOL_VERSION},
         {"banned", With(Room(), [](AdmissionFacts& f) { f.banned = true; }), ID_CONNECTION_BANNED},
         {"duplicate", With(Room(), [](AdmissionFacts& f) { f.guidAlreadyConnected = true; }), ID_ALREADY_CONNECTED},
         {"incoming full", With(Room(), [](AdmissionFacts& f) { f.incomingConnections = 4; }),
