@@ -122,9 +122,16 @@ void HandlePlayerJoin(const net::Packet& packet) {
         return;
     }
 
-    // The client repeats its request until answered; a repeat keeps the slot it already has.
-    int32_t playerId = FindPlayerSlotOfConnection(packet.guid);
-    if (playerId < 0) playerId = AddPlayer(request.name, packet.guid);
+    // The client repeats its request until answered. The world and the first reply are already
+    // on their way to it, reliably and in order, so a repeat gets the reply alone, and none once
+    // the player has joined: sending the world again would let a client multiply its requests
+    // into thousands of calls each.
+    const int32_t heldSlot = FindPlayerSlotOfConnection(packet.guid);
+    if (heldSlot >= 0) {
+        if (!playerPool[heldSlot].joined) SendJoinReply(heldSlot, packet);
+        return;
+    }
+    const int32_t playerId = AddPlayer(request.name, packet.guid);
     if (playerId < 0) {
         std::printf("No free player slot for %s; connection closed.\n", packet.systemAddress.ToString().c_str());
         RefuseConnection(packet.guid);

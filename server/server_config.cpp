@@ -83,6 +83,19 @@ std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* 
     const int32_t mysqltimeout = ini::GetInt("Scripts", "mysqltimeout", kDefaultMysqlTimeout, path);
     config.mysqltimeout = std::max(mysqltimeout, 1);
 
+    const ServerConfig defaults;
+    const auto readLimit = [path, &warnings](const char* key, int32_t defaultValue) {
+        const int32_t value = ini::GetInt("Limits", key, defaultValue, path);
+        if (value >= 0) return value;
+        warnings.push_back("[Limits] " + std::string(key) + "=" + std::to_string(value) +
+                           " is negative: the limit is off.");
+        return 0;
+    };
+    config.messagespersecond = readLimit("messagespersecond", defaults.messagespersecond);
+    config.reliablepersecond = readLimit("reliablepersecond", defaults.reliablepersecond);
+    config.floodkickseconds = readLimit("floodkickseconds", defaults.floodkickseconds);
+    config.pendingperaddress = readLimit("pendingperaddress", defaults.pendingperaddress);
+
     AddPortWarning(config.port, warnings);
     if (maxplayers <= 0) {
         warnings.push_back("[Details] maxplayers=" + std::to_string(maxplayers) +

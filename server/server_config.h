@@ -35,15 +35,23 @@ struct ServerConfig {
     // Seconds the database may take to connect, to answer or to take a query; at least 1, so
     // that a database that stops answering never holds the server for ever.
     int32_t mysqltimeout = kDefaultMysqlTimeout;
+
+    // Flood limits, section [Limits]: what one connection may send before the network drops
+    // the rest. 0 turns a limit off. A normal game stays far below each.
+    int32_t messagespersecond = 1000;  // game messages of any kind
+    int32_t reliablepersecond = 100;   // chat lines, named calls and join requests
+    int32_t floodkickseconds = 5;      // seconds in a row at ten times a limit before a kick
+    int32_t pendingperaddress = 16;    // connections of one address awaiting their hello at once
 };
 
 // Created by main before the file is read; never freed.
 extern ServerConfig* serverConfig;
 
 // Fills config from the INI file at path; a missing file or key keeps the default.
-// maxplayers is kept within 0..100: each connection needs a player slot. Returns what the
-// operator must be told about what was read: a missing file, and each setting the server
-// cannot use as typed, with what it does instead (one line each).
+// maxplayers is kept within 0..100: each connection needs a player slot; a negative flood
+// limit counts as none. Returns what the operator must be told about what was read: a missing
+// file, and each setting the server cannot use as typed, with what it does instead (one line
+// each).
 std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* path);
 // Fills *serverConfig from ".\Drovak.ini"; the same lines.
 std::vector<std::string> ReadServerConfig();

@@ -1,6 +1,7 @@
 #include "server_network.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <easylogging++.h>
 
 #include "script/callbacks.h"
+#include "clock.h"
 #include "join.h"
 #include "master_list.h"
 #include "platform_console.h"
@@ -24,9 +26,51 @@ constexpr uint32_t kPacketWaitMilliseconds = 15;
 constexpr uint32_t kConnectionTimeoutMilliseconds = 15000;
 constexpr size_t kEchoKeep = sizeof(ServerNetwork::echoText) - 1;
 
+// A pass handles at most this much, so timers, world tasks and the console keep their pace
+// under any flood. A full server at 60 Hz brings about 200 packets a pass of a few µs each;
+// a join costs a few ms.
+constexpr int kPassPacketBudget = 2000;
+constexpr auto kPassTimeBudget = std::chrono::milliseconds(20);
+// Received messages waiting for the loop; beyond it the network drops states, and beyond
+// twice it everything.
+constexpr uint32_t kIncomingQueueLimit = 32768;
+
+// What was dropped is told on the console at once, then at most once in this period.
+constexpr int64_t kDropReportMilliseconds = 10000;
+// Unknown packets each get a line until this many came in one period.
+constexpr uint64_t kUnknownPacketLines = 20;
+
 // Set while a player's leaving is under way, so a gamemode that kicks him from inside
 // OnPlayerDisconnect cannot run it a second time.
 std::array<bool, kMaxPlayers> leaving{};
+
+// Drops since the last console report.
+struct DropTally {
+    uint64_t overLimits = 0;
+    net::SystemAddress worst = net::UNASSIGNED_SYSTEM_ADDRESS;
+    uint64_t worstDropped = 0;
+    uint64_t queueFull = 0;
+    uint64_t unknownUntold = 0;  // unknown packets beyond the lines of their period
+
+    bool Empty() const { return overLimits == 0 && queueFull == 0 && unknownUntold == 0; }
+};
+DropTally dropTally;
+int64_t lastDropReport = 0;
+bool dropReported = false;
+int64_t unknownPeriodStart = 0;
+uint64_t unknownInPeriod = 0;
+
+// True while unknown packets of this period still get a line each.
+bool UnknownPacketGetsALine() {
+    const int64_t now = ClockMilliseconds();
+    if (now - unknownPeriodStart >= kDropReportMilliseconds) {
+        unknownPeriodStart = now;
+        unknownInPeriod = 0;
+    }
+    if (++unknownInPeriod <= kUnknownPacketLines) return true;
+    ++dropTally.unknownUntold;
+    return false;
+}
 
 void ResetLeftPlayer(Player& player) {
     player.id = -1;
@@ -61,6 +105,11 @@ void ConnectionClosed() {
     AnnounceToMasterList();
 }
 
+// A connection the server ends itself stops counting at once: no later message reports it.
+void CloseByServer(net::Guid guid) {
+    if (serverNetwork->peer.CloseConnection(guid, true, kOrderingChannel, net::LOW_PRIORITY)) ConnectionClosed();
+}
+
 // Everything of a leaving after OnPlayerDisconnect: the others are told and the slot is freed.
 void FinishLeaving(int32_t slot) {
     Player& player = playerPool[slot];
@@ -75,12 +124,9 @@ void FinishLeaving(int32_t slot) {
 
 void HandleDisconnection(const net::Packet& packet, int32_t reason) {
     const int32_t slot = FindPlayerSlotOfConnection(packet.guid);
-    if (slot >= 0 && !leaving[slot]) {
-        leaving[slot] = true;
-        OnPlayerDisconnect(scriptState, slot, reason);
-        FinishLeaving(slot);
-        leaving[slot] = false;
-    } else if (slot < 0) {
+    if (slot >= 0) {
+        LeavePlayer(slot, reason);
+    } else {
         std::printf("A player disconencted with ID -1 (They probably crashed on Connect)");
         std::fflush(stdout);
     }
@@ -88,6 +134,11 @@ void HandleDisconnection(const net::Packet& packet, int32_t reason) {
 }
 
 bool IsVehicleIdOrFoot(int32_t vehicleId) { return vehicleId == -1 || (vehicleId >= 0 && vehicleId < kMaxVehicles); }
+
+// The gamemode hears only of vehicles that exist: a state naming a free one counts as on foot.
+int32_t VehicleInUseOrFoot(int32_t vehicleId) {
+    return IsIdInUse(vehiclePool, vehicleId, kMaxVehicles) ? vehicleId : -1;
+}
 
 PlayerSyncData PlayerSyncFromRecord(const Player& player, int32_t playerId) {
     PlayerSyncData sync;
@@ -207,16 +258,17 @@ void HandlePlayerSync(const net::Packet& packet) {
     sync.Read(in);
     if (!IsVehicleIdOrFoot(sync.vehicleId) || !IsSeatInRange(sync.seat)) return;
 
-    const int32_t previousVehicle = player.vehicleId;
+    const int32_t previousVehicle = VehicleInUseOrFoot(player.vehicleId);
     const int32_t previousSeat = player.seat;
     const int64_t sentAt = sync.sentAt;
     StorePlayerSync(sync, player);
     OnPlayerUpdate(scriptState, playerId);
-    if (player.used && player.vehicleId != previousVehicle) {
-        if (player.vehicleId == -1) {
+    const int32_t vehicle = VehicleInUseOrFoot(player.vehicleId);
+    if (player.used && vehicle != previousVehicle) {
+        if (vehicle == -1) {
             OnPlayerExitVehicle(scriptState, playerId, previousVehicle, previousSeat);
         } else {
-            OnPlayerEnterVehicle(scriptState, playerId, player.vehicleId, player.seat);
+            OnPlayerEnterVehicle(scriptState, playerId, vehicle, player.seat);
         }
     }
     if (!player.used) return;  // kicked by the gamemode meanwhile
@@ -258,6 +310,8 @@ void HandleChat(const net::Packet& packet) {
     BitStream in = PayloadReader(packet.data, packet.length);
     ChatMessage chat;
     if (!chat.Read(in, kChatTextKeep)) return;
+    // The gamemode gets the text as a C string; the clients get the same, up to its first zero.
+    chat.text.resize(std::strlen(chat.text.c_str()));
 
     if (!chat.text.empty() && chat.text[0] == '/') {
         if (OnPlayerCommand(scriptState, playerId, chat.text.c_str()) == 0) {
@@ -273,12 +327,13 @@ void HandleChat(const net::Packet& packet) {
 }
 
 // A packet nobody here knows is only logged: passing it on would let any client put words
-// into the server's mouth.
+// into the server's mouth. A flood of them gets a count instead of a line each.
 void HandleUnknownPacket(const net::Packet& packet) {
     size_t length = 0;
     while (length < packet.length && length < kEchoKeep && packet.data[length] != 0) ++length;
     std::memcpy(serverNetwork->echoText, packet.data, length);
     serverNetwork->echoText[length] = '\0';
+    if (!UnknownPacketGetsALine()) return;
 
     std::string shown;
     for (size_t i = 0; i < length; ++i) {
@@ -340,6 +395,48 @@ void HandleServerPacket(net::Packet& packet) {
     }
 }
 
+void KickFlooder(const net::ConnectionFlood& flooder) {
+    const int32_t slot = FindPlayerSlotOfConnection(flooder.guid);
+    std::printf("Kicked %s for flooding.\n", flooder.address.ToString().c_str());
+    if (slot >= 0) {
+        DropPlayer(slot);
+    } else {
+        CloseByServer(flooder.guid);
+    }
+}
+
+// Takes what the network dropped; kicks who flooded too long; tells the rest at most once a
+// period.
+void ReportDrops() {
+    const net::FloodReport report = serverNetwork->peer.TakeFloodReport();
+    DropTally& tally = dropTally;
+    tally.queueFull += report.queueFull;
+    for (const net::ConnectionFlood& flooder : report.connections) {
+        tally.overLimits += flooder.dropped;
+        if (flooder.dropped > tally.worstDropped) {
+            tally.worstDropped = flooder.dropped;
+            tally.worst = flooder.address;
+        }
+        if (flooder.kick) KickFlooder(flooder);
+    }
+    const int64_t now = ClockMilliseconds();
+    if (tally.Empty() || (dropReported && now - lastDropReport < kDropReportMilliseconds)) return;
+    if (tally.overLimits > 0) {
+        std::printf("Flood: dropped %llu messages over the limits, most from %s.\n",
+                    static_cast<unsigned long long>(tally.overLimits), tally.worst.ToString().c_str());
+    }
+    if (tally.queueFull > 0) {
+        std::printf("Flood: dropped %llu messages because the server fell behind.\n",
+                    static_cast<unsigned long long>(tally.queueFull));
+    }
+    if (tally.unknownUntold > 0) {
+        std::printf("Dropped %llu more unknown packets.\n", static_cast<unsigned long long>(tally.unknownUntold));
+    }
+    tally = DropTally{};
+    lastDropReport = now;
+    dropReported = true;
+}
+
 }  // namespace
 
 ServerNetwork::ServerNetwork() {
@@ -376,8 +473,12 @@ void SendOwnMessage(const BitStream& message, SendInfo delivery, const SendTarge
 }
 
 void RefuseConnection(net::Guid guid) {
-    serverNetwork->peer.CloseConnection(guid, true, kOrderingChannel, net::LOW_PRIORITY);
-    ConnectionClosed();
+    const int32_t slot = FindPlayerSlotOfConnection(guid);
+    if (slot >= 0) {
+        LeavePlayer(slot, DISCONNECT_KICKED);
+    } else {
+        CloseByServer(guid);
+    }
 }
 
 bool StartServerNetwork() {
@@ -408,6 +509,13 @@ bool StartServerNetwork() {
     const PaddedPassword password = PadPassword(config.password);
     network.peer.SetIncomingPassword(password.bytes, static_cast<int>(kPasswordLength));
     network.peer.SetTimeoutTime(kConnectionTimeoutMilliseconds, net::UNASSIGNED_SYSTEM_ADDRESS);
+    net::IncomingLimits limits;
+    limits.messagesPerSecond = static_cast<uint32_t>(config.messagespersecond);
+    limits.reliablePerSecond = static_cast<uint32_t>(config.reliablepersecond);
+    limits.kickAfterSeconds = static_cast<uint32_t>(config.floodkickseconds);
+    limits.pendingPerAddress = static_cast<uint32_t>(config.pendingperaddress);
+    limits.queuedMessages = kIncomingQueueLimit;
+    network.peer.SetIncomingLimits(limits);
     network.started = true;
     return true;
 }
@@ -416,21 +524,27 @@ void ReceiveServerPackets() {
     SleepMilliseconds(kPacketWaitMilliseconds);
     if (serverNetwork == nullptr || !serverNetwork->started) return;
     ServerNetwork& network = *serverNetwork;
-    while ((network.packet = network.peer.Receive()) != nullptr) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int handled = 0; handled < kPassPacketBudget; ++handled) {
+        if (handled > 0 && std::chrono::steady_clock::now() - start >= kPassTimeBudget) break;
+        network.packet = network.peer.Receive();
+        if (network.packet == nullptr) break;
         HandleServerPacket(*network.packet);
         network.peer.DeallocatePacket(network.packet);
         network.packet = nullptr;
     }
+    ReportDrops();
 }
 
-void DropPlayer(int32_t playerId) {
+void LeavePlayer(int32_t playerId, int32_t reason) {
     if (!IsIdInUse(playerPool, playerId) || leaving[playerId]) return;
     leaving[playerId] = true;
-    OnPlayerDisconnect(scriptState, playerId, DISCONNECT_KICKED);
-    if (serverNetwork != nullptr && serverNetwork->started) {
-        serverNetwork->peer.CloseConnection(playerPool[playerId].guid, true, kOrderingChannel, net::LOW_PRIORITY);
+    OnPlayerDisconnect(scriptState, playerId, reason);
+    if (reason == DISCONNECT_KICKED && serverNetwork != nullptr && serverNetwork->started) {
+        CloseByServer(playerPool[playerId].guid);
     }
     FinishLeaving(playerId);
     leaving[playerId] = false;
-    ConnectionClosed();
 }
+
+void DropPlayer(int32_t playerId) { LeavePlayer(playerId, DISCONNECT_KICKED); }

@@ -55,10 +55,17 @@ bool IsSeatInRange(int32_t seat);
 // Starts the peer from serverConfig: false, doing nothing, when maxplayers is 0 or the port is
 // absent; ends the process when neither IPv4 with IPv6 nor IPv4 alone can start.
 bool StartServerNetwork();
-// Waits 15 ms, then handles every waiting packet.
+// Waits 15 ms, then handles the waiting packets, at most a pass's budget of them (the rest wait
+// for the next pass); kicks connections that flooded too long and tells the console, at most
+// once a period, what the network dropped.
 void ReceiveServerPackets();
-// Kicks a player: OnPlayerDisconnect with reason 2, the connection closed and the player's
-// leaving carried out as for any other disconnection.
+// The one leaving path: every way a player's connection ends (his own close, its loss, a kick,
+// a refused join, a flood) comes here, and it runs once per stay in the slot: OnPlayerDisconnect
+// with the reason, every client told, the slot freed. With reason 2 the server ends the
+// connection itself, after what it queued for him. A free slot, or one already leaving, is left
+// alone.
+void LeavePlayer(int32_t playerId, int32_t reason);
+// Kicks a player: his leaving with reason 2.
 void DropPlayer(int32_t playerId);
 
 // The slot held by a connection, or -1.
@@ -66,7 +73,8 @@ int32_t FindPlayerSlotOfConnection(net::Guid guid);
 // The slot of a player who has joined on this connection, or -1 for anyone else.
 int32_t FindJoinedPlayerOfConnection(int32_t playerId, net::Guid guid);
 
-// Closes a connection the server will not serve (wrong version, no free slot).
+// Closes a connection the server will not serve (wrong version, no free slot); a player it
+// holds leaves as kicked.
 void RefuseConnection(net::Guid guid);
 
 // Targets of the packet being handled.

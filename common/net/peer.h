@@ -59,6 +59,7 @@ public:
     bool CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t orderingChannel = 0,
                          PacketPriority priority = LOW_PRIORITY);
 
+    // Never an empty packet: one arriving empty carried nothing and was dropped.
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
 

@@ -231,9 +231,7 @@ TEST(HostilePeer, SilentConnectionsFromManyAddressesCannotShutARealClientOut) {
     auto keepSilent = [&] {
         for (Silent& one : silent) {
             one.client->Serve();
-            if (!one.client->WasDisconnected()) continue;
-            one.client = std::make_unique<RawClient>(one.address);
-            one.client->StartConnect(test::PortOf(*server));
+            if (one.client->WasDisconnected()) one.client->StartConnect(test::PortOf(*server));
         }
     };
     const auto settle = Clock::now() + 700ms;

@@ -169,6 +169,22 @@ INSTANTIATE_TEST_SUITE_P(Texts, ServerConfigMysqlTimeoutTest,
                                            MysqlTimeoutCase{"-5", 1}, MysqlTimeoutCase{"", 5}),
                          [](const auto& info) { return "case_" + std::to_string(info.index); });
 
+TEST_F(ServerConfigTest, FloodLimitsComeFromTheirOwnSection) {
+    const ServerConfig defaults = Read("");
+    EXPECT_EQ(defaults.messagespersecond, 1000);
+    EXPECT_EQ(defaults.reliablepersecond, 100);
+    EXPECT_EQ(defaults.floodkickseconds, 5);
+    EXPECT_EQ(defaults.pendingperaddress, 16);
+
+    const ServerConfig set = Read(
+        "[Details]\nmessagespersecond=7\n"
+        "[Limits]\nmessagespersecond=200\nreliablepersecond=0\nfloodkickseconds=3\npendingperaddress=-4\n");
+    EXPECT_EQ(set.messagespersecond, 200);
+    EXPECT_EQ(set.reliablepersecond, 0);  // off
+    EXPECT_EQ(set.floodkickseconds, 3);
+    EXPECT_EQ(set.pendingperaddress, 0);  // a negative limit is none
+}
+
 TEST(BuildGamemodePath, FitsNamesUpToFortyEightCharacters) {
     char path[64];
     ASSERT_TRUE(BuildGamemodePath("example", path, sizeof path));
@@ -237,6 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"TooManyPlayers",
                     "[Connection]\nport=7777\n[Details]\nmaxplayers=5000\n",
                     {"[Details] maxplayers=5000 is more than 100: the server takes 100 players."}},
+        WarningCase{"NegativeFloodLimit", "[Connection]\nport=7777\n[Limits]\nfloodkickseconds=-1\n",
+                    {"[Limits] floodkickseconds=-1 is negative: the limit is off."}},
         WarningCase{"Both", "[Connection]\nport=abc\n[Details]\nmaxplayers=0\n",
                     {std::string("[Connection] port=abc") + kSystemPicks,
                      std::string("[Details] maxplayers=0 allows no player") + kNoNetwork}}),

@@ -100,6 +100,10 @@ TEST_F(PacketLoop, AShortStateChangesOnlyTheFieldsItHolds) {
 }
 
 TEST_F(PacketLoop, AChangeOfVehicleCallsTheEnterAndExitCallbacks) {
+    for (int32_t id : {5, 6}) {
+        vehiclePool[id].id = id;
+        vehiclePool[id].used = true;
+    }
     auto ann = Attach();
     const int32_t annId = JoinPlayer(*ann, "Ann");
     auto sendIn = [&](int32_t vehicle, int32_t seat) {
@@ -114,6 +118,26 @@ TEST_F(PacketLoop, AChangeOfVehicleCallsTheEnterAndExitCallbacks) {
     sendIn(6, 2);  // straight into another: only an entry
     sendIn(-1, 0);
     EXPECT_EQ(GamemodeLog(), "connect 0;update 0;enter 0 5 -1;update 0;update 0;enter 0 6 2;update 0;exit 0 6 2;");
+}
+
+TEST_F(PacketLoop, AVehicleNotInUseIsNeitherEnteredNorLeft) {
+    vehiclePool[5].id = 5;
+    vehiclePool[5].used = true;
+    auto ann = Attach();
+    const int32_t annId = JoinPlayer(*ann, "Ann");
+    auto sendIn = [&](int32_t vehicle, int32_t seat) {
+        PlayerSyncData sync = MakePlayerSync(annId);
+        sync.vehicleId = vehicle;
+        sync.seat = seat;
+        ann->SendPlayerSync(sync);
+        ServeFor(100ms);
+    };
+    sendIn(7, -1);  // free: still on foot for the gamemode
+    sendIn(-1, 0);
+    sendIn(5, -1);
+    sendIn(8, 0);  // from a vehicle into a free one: he left the first
+    EXPECT_EQ(GamemodeLog(), "connect 0;update 0;update 0;update 0;enter 0 5 -1;update 0;exit 0 5 -1;");
+    EXPECT_EQ(playerPool[annId].vehicleId, 8);  // the state itself is kept as sent
 }
 
 TEST_F(PacketLoop, AVehicleStateIsRelayedWithTheDoorLockOnlyFromItsDriver) {

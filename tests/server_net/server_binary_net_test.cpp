@@ -3,90 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "fake_master_list.h"
 #include "protocol.h"
 #include "rpc_catalogue.h"
-#include "scripted_client.h"
-#include "server_process.h"
+#include "server_binary_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace server_binary;
 using test_support::MakePlayerSync;
-using test_support::ScriptedClient;
-using test_support::ServerProcess;
-
-const fs::path kServerBinary = fs::path(DROVAK_BIN_DIR) / "server";
-
-// Every event the tests look for is printed by the gamemode.
-constexpr char kGamemode[] = R"(
-function OnPlayerConnect(id) print("connect " .. id) end
-function OnPlayerDisconnect(id, reason) print("disconnect " .. id .. " " .. reason) end
-function OnPlayerEnterVehicle(id, vehicle, seat) print("enter " .. id .. " " .. vehicle .. " " .. seat) end
-function OnPlayerExitVehicle(id, vehicle, seat) print("exit " .. id .. " " .. vehicle .. " " .. seat) end
-function OnPlayerDeath(id) print("death " .. id) end
-function OnPlayerSpawn(id) print("spawn " .. id) return 1 end
-function OnPlayerCommand(id, text) print("command " .. id .. " " .. text) return 0 end
-function OnPlayerMessage(id, text) print("message " .. id .. " " .. text) return 0 end
-)";
-
-class ServerBinaryNet : public ::testing::Test {
-protected:
-    // Starts the server; extraDetails go into its [Details] section.
-    void StartServer(const std::string& extraDetails = "maxplayers=8\n", const std::string& gamemode = kGamemode) {
-        port_ = test_support::FindFreeUdpPort();
-        StartServerWithIni(test_support::MakeServerIni(port_, "fixture", extraDetails), gamemode);
-    }
-
-    // A folder for the next start, to lay files into before it; the running server goes.
-    ServerProcess& NewServerFolder() {
-        server_ = std::make_unique<ServerProcess>(kServerBinary);
-        return *server_;
-    }
-
-    // Announcing to the given master list, which the shared test settings keep off.
-    void StartAnnouncingServer(uint16_t masterPort) {
-        port_ = test_support::FindFreeUdpPort();
-        StartServerWithIni("[Connection]\nport=" + std::to_string(port_) +
-                               "\nbindip=127.0.0.1\n[Scripts]\ngamemode=fixture\n[Details]\nservername=Test server\n"
-                               "maxplayers=8\nannounce=True\nmasterip=127.0.0.1\nmasterport=" +
-                               std::to_string(masterPort) + "\n",
-                           kGamemode);
-    }
-
-    void StartServerWithIni(const std::string& ini, const std::string& gamemode) {
-        if (!server_ || server_->IsRunning()) NewServerFolder();
-        server_->WriteIni(ini);
-        server_->WriteGamemode("fixture", gamemode);
-        ASSERT_TRUE(server_->Start(60s));
-        // The client-file offer is printed once the peer listens; a client must not try before.
-        ASSERT_TRUE(server_->WaitForOutput(" files for upload.\n")) << server_->Output();
-    }
-
-    std::unique_ptr<ScriptedClient> Connect() {
-        auto client = std::make_unique<ScriptedClient>();
-        EXPECT_TRUE(client->Connect(port_)) << server_->Output();
-        return client;
-    }
-
-    // Joined and connected; waits until the gamemode has heard of it.
-    int32_t JoinPlayer(ScriptedClient& client, const std::string& name) {
-        const int32_t id = client.JoinAndConnect(name);
-        EXPECT_GE(id, 0) << server_->Output();
-        EXPECT_TRUE(server_->WaitForOutput("connect " + std::to_string(id) + "\n")) << server_->Output();
-        return id;
-    }
-
-    uint16_t port_ = 0;
-    std::unique_ptr<ServerProcess> server_;
-};
 
 TEST_F(ServerBinaryNet, TheJoinRoadGivesTheNewcomerTheWorldThenTheReplyThenTheNames) {
     StartServer("maxplayers=8\nhour=9\nmin=41\nweather=CLEAR\n");
@@ -173,7 +100,7 @@ TEST_F(ServerBinaryNet, AWrongVersionIsToldAndClosedAndTakesNoSlot) {
     EXPECT_EQ(JoinPlayer(*ann, "Ann"), 0);  // the slot was never taken
 }
 
-TEST_F(ServerBinaryNet, AnOnFootStateIsRelayedAsSentAndVehicleChangesAreReported) {
+TEST_F(ServerBinaryNet, AnOnFootStateIsRelayedAsSentAndAFreeVehicleIsNoEntry) {
     StartServer();
     auto ann = Connect();
     auto bob = Connect();
@@ -192,12 +119,15 @@ TEST_F(ServerBinaryNet, AnOnFootStateIsRelayedAsSentAndVehicleChangesAreReported
     EXPECT_EQ(bob->Packets()[relayed].bytes,
               std::vector<uint8_t>(sent.GetData(), sent.GetData() + sent.GetNumberOfBytesUsed()));
     EXPECT_EQ(bob->Packets()[relayed].bytes.size(), 106u);
-    EXPECT_TRUE(server_->WaitForOutput("enter 0 5 -1\n")) << server_->Output();
 
+    // No gamemode of this test makes vehicles, so vehicle 5 is free: nobody enters or leaves it.
     sync.vehicleId = -1;
     sync.seat = 0;
     ann->SendPlayerSync(sync);
-    EXPECT_TRUE(server_->WaitForOutput("exit 0 5 -1\n")) << server_->Output();
+    ann->SendChat("/after the states");
+    ASSERT_TRUE(server_->WaitForOutput("command 0 /after the states\n")) << server_->Output();
+    EXPECT_EQ(server_->Output().find("enter 0"), std::string::npos) << server_->Output();
+    EXPECT_EQ(server_->Output().find("exit 0"), std::string::npos) << server_->Output();
 
     // A state under Bob's id from Ann's connection goes nowhere.
     const size_t quiet = ann->Packets().size();

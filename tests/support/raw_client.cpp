@@ -39,6 +39,10 @@ RawClient::~RawClient() {
 }
 
 bool RawClient::StartConnect(uint16_t port) {
+    connected_ = false;
+    disconnected_ = false;
+    disconnectData_ = 0;
+    received_.clear();
     ENetAddress server{};
     enet_address_set_host_ip(&server, "127.0.0.1");
     server.port = port;

@@ -27,7 +27,8 @@ public:
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
-    // Starts the ENet connection to 127.0.0.1:port; the layer's hello is not sent.
+    // Starts the ENet connection to 127.0.0.1:port; the layer's hello is not sent. After a
+    // disconnection it starts afresh from the same socket.
     bool StartConnect(uint16_t port);
     // StartConnect, then waits until ENet has connected.
     bool Connect(uint16_t port, std::chrono::milliseconds timeout = 5s);

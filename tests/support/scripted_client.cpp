@@ -49,18 +49,20 @@ ScriptedClient::ScriptedClient() : recorder_(std::make_unique<Recorder>(calls_, 
 
 ScriptedClient::~ScriptedClient() { peer_.Shutdown(0); }
 
-bool ScriptedClient::Connect(uint16_t port, const std::string& password, std::chrono::milliseconds timeout) {
+bool ScriptedClient::StartConnect(uint16_t port, const std::string& password) {
     net::SocketDescriptor local;
     local.socketFamily = net::FAMILY_IPV4;
     if (!peer_.IsActive() && peer_.Startup(8, &local, 1) != net::RAKNET_STARTED) return false;
     peer_.SetOccasionalPing(true);
     // Sent as the real clients send it: ten bytes, zero-padded.
     const PaddedPassword padded = PadPassword(password);
-    if (peer_.Connect("127.0.0.1", port, padded.bytes, static_cast<int>(kPasswordLength)) !=
-        net::CONNECTION_ATTEMPT_STARTED) {
-        return false;
-    }
     refused_ = false;
+    return peer_.Connect("127.0.0.1", port, padded.bytes, static_cast<int>(kPasswordLength)) ==
+           net::CONNECTION_ATTEMPT_STARTED;
+}
+
+bool ScriptedClient::Connect(uint16_t port, const std::string& password, std::chrono::milliseconds timeout) {
+    if (!StartConnect(port, password)) return false;
     WaitUntil([this] { return connected_ || refused_; }, timeout);
     return connected_;
 }

@@ -59,7 +59,11 @@ public:
     // Connects to 127.0.0.1:port and waits until the server accepts; false when it refuses
     // or does not answer in time.
     bool Connect(uint16_t port, const std::string& password = kDefaultPassword, std::chrono::milliseconds timeout = 10s);
+    // Starts connecting and returns at once; Poll and the waits see the outcome.
+    bool StartConnect(uint16_t port, const std::string& password = kDefaultPassword);
     bool IsConnected() const { return connected_; }
+    // The server would not have us: a refusal with its reason, or no answer in time.
+    bool IsRefused() const { return refused_; }
 
     void SendJoinRequest(const std::string& name, const std::string& version = kProtocolVersion);
     // Sends the request and waits for the reply.
