@@ -56,6 +56,7 @@ StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* des
         error = reason != 0 ? std::strerror(reason) : "the socket could not be opened";
         return reason == EADDRINUSE ? SOCKET_PORT_ALREADY_IN_USE : SOCKET_FAILED_TO_BIND;
     }
+    host->maximumPacketSize = kMaximumPacketBytes;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     ENetAddress bound{};

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "handshake.h"
+#include "memory_release.h"
 
 namespace net {
 
@@ -171,24 +172,33 @@ void Peer::Impl::Emit(const Connection& c, uint8_t messageId) {
     arrived.push_back(packet);
 }
 
-void Peer::Impl::Deliver(Connection& c, ENetPacket* enetPacket, bool reliable) {
+void Peer::Impl::Deliver(Connection& c, ENetPacket* enetPacket, size_t offset, size_t length, bool reliable) {
     const size_t limit = limits.queuedMessages;
     if (limit != 0 && queuedMessages >= (reliable ? 2 * limit : limit)) {
         ++queueFullDrops;
-        enet_packet_destroy(enetPacket);
         return;
     }
     ++queuedMessages;
     c.statistics.messagesReceived++;
-    c.statistics.bytesReceived += enetPacket->dataLength;
+    c.statistics.bytesReceived += length;
     auto* packet = new OwnedPacket;
+    ++enetPacket->referenceCount;
     packet->enetPacket = enetPacket;
-    packet->data = enetPacket->data;
-    packet->length = static_cast<uint32_t>(enetPacket->dataLength);
+    packet->data = enetPacket->data + offset;
+    packet->length = static_cast<uint32_t>(length);
     packet->systemAddress = c.address;
     packet->guid = c.guid;
     packet->connectionSerial = c.serial;
     arrived.push_back(packet);
+}
+
+// An empty message carries nothing, and one that reads as a connection event is a fake.
+void Peer::Impl::DeliverBatch(Connection& c, ENetPacket* enetPacket, uint8_t channel) {
+    ForEachMessage(enetPacket->data, enetPacket->dataLength, [&](size_t offset, size_t length) {
+        if (length == 0 || LooksLikeConnectionMessage(enetPacket->data + offset, length) || !AdmitMessage(c, channel))
+            return;
+        Deliver(c, enetPacket, offset, length, true);
+    });
 }
 
 void Peer::Impl::FlushArrived() {
@@ -234,25 +244,29 @@ void Peer::Impl::Stage(Connection& c, const Command& send) {
     c.staged.push_back({send.packet, send.channel});
 }
 
+size_t Peer::Impl::SendBatches(Connection& c, size_t inFlight, size_t limit) {
+    for (uint8_t channel : {kReliableChannel, kBulkChannel}) {
+        BatchQueue& queue = c.Backlog(channel);
+        while (!queue.Empty() && inFlight < limit) {
+            batchBytes.clear();
+            inFlight += queue.TakeBatch(batchBytes, kBatchBytes);
+            ENetPacket* packet = enet_packet_create(batchBytes.data(), batchBytes.size(), ENET_PACKET_FLAG_RELIABLE);
+            if (packet != nullptr && enet_peer_send(c.enetPeer, channel, packet) != 0) enet_packet_destroy(packet);
+        }
+    }
+    return inFlight;
+}
+
 // ENet walks a connection's whole queue of unsent commands on every flush, and a connection
 // that stopped answering would keep growing it until it times out; so only what ENet's window
 // can take goes to ENet, the rest waits in the connection's backlog.
 bool Peer::Impl::FeedReliable(Connection& c) {
     bool moved = false;
-    if (c.enetPeer != nullptr && enet_list_empty(&c.enetPeer->outgoingCommands)) {
+    if (c.enetPeer != nullptr && c.HasBacklog() && enet_list_empty(&c.enetPeer->outgoingCommands)) {
         const ENetPeer& p = *c.enetPeer;
-        const size_t window = std::max(p.windowSize, p.mtu);
-        size_t inFlight = p.reliableDataInTransit;
-        while (!c.backlog.empty() && inFlight < window) {
-            const Outgoing next = c.backlog.front();
-            c.backlog.pop_front();
-            inFlight += next.packet->dataLength;
-            SendTo(c, next.packet, next.channel);
-            Release(next.packet);
-            moved = true;
-        }
+        moved = SendBatches(c, p.reliableDataInTransit, std::max(p.windowSize, p.mtu)) > p.reliableDataInTransit;
     }
-    if (c.goodbyeWaits && c.backlog.empty() && c.enetPeer != nullptr) {
+    if (c.goodbyeWaits && !c.HasBacklog() && c.enetPeer != nullptr) {
         enet_peer_disconnect_later(c.enetPeer, kGoodbyeData);
         c.goodbyeWaits = false;
     }
@@ -260,12 +274,17 @@ bool Peer::Impl::FeedReliable(Connection& c) {
 }
 
 void Peer::Impl::HandOver(Connection& c) {
-    for (const Outgoing& o : c.staged)
-        if (o.channel != kSequencedChannel) c.backlog.push_back(o);
+    for (const Outgoing& o : c.staged) {
+        bytesSinceRelease += o.packet->dataLength;
+        lastHandOver = roundTime;
+        if (o.channel == kSequencedChannel) continue;
+        c.Backlog(o.channel).Push(o.packet->data, o.packet->dataLength);
+        c.statistics.messagesSent++;
+        c.statistics.bytesSent += o.packet->dataLength;
+    }
     FeedReliable(c);
     for (const Outgoing& o : c.staged) {
-        if (o.channel != kSequencedChannel) continue;
-        SendTo(c, o.packet, o.channel);
+        if (o.channel == kSequencedChannel) SendTo(c, o.packet, o.channel);
         Release(o.packet);
     }
     c.staged.clear();
@@ -309,9 +328,19 @@ void Peer::Impl::FeedBacklogs() {
     {
         std::lock_guard lock(stateMutex);
         for (const auto& c : connections)
-            if (!c->backlog.empty() || c->goodbyeWaits) moved = FeedReliable(*c) || moved;
+            if (c->HasBacklog() || c->goodbyeWaits) moved = FeedReliable(*c) || moved;
     }
     if (moved) enet_host_flush(host);
+}
+
+// A burst, such as a crowd joining a full server, leaves megabytes of freed memory behind.
+void Peer::Impl::ReleaseMemoryAfterBursts(Clock::time_point now) {
+    if (bytesSinceRelease < kReleaseAfterBytes ||
+        (now - lastHandOver < kReleasePause && now - lastRelease < kReleasePeriod))
+        return;
+    ReleaseFreedMemory();
+    bytesSinceRelease = 0;
+    lastRelease = now;
 }
 
 void Peer::Impl::RunConnect(const Command& command) {
@@ -493,17 +522,21 @@ void Peer::Impl::OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
                 if (control && data[0] == kWelcomeId) OnWelcome(*c, data, length);
                 break;
             case ConnectionState::kEstablished:
-                // An empty packet carries nothing, and its data pointer is null.
-                if (!c->closing && length > 0 && !LooksLikeConnectionMessage(data, length) &&
-                    AdmitMessage(*c, channel))
-                    return Deliver(*c, packet, channel != kSequencedChannel);
+                if (c->closing) break;
+                if (channel != kSequencedChannel) {
+                    DeliverBatch(*c, packet, channel);
+                } else if (length > 0 && !LooksLikeConnectionMessage(data, length) && AdmitMessage(*c, channel)) {
+                    // An empty packet carries nothing, and its data pointer is null.
+                    Deliver(*c, packet, 0, length, false);
+                }
                 break;
             case ConnectionState::kConnecting:
             case ConnectionState::kRefused:
                 break;
         }
     }
-    enet_packet_destroy(packet);
+    // What was delivered holds the packet; the rest of it goes.
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
 // Bulk data is paced by its own window of acknowledgements, which a limit could stall.
@@ -582,9 +615,11 @@ void Peer::Impl::RefreshStatistics(Clock::time_point now) {
 
 // Returns the stop command's wait, or -1 to go on.
 long Peer::Impl::RunCommands() {
-    // The two vectors trade places, so neither gives up its storage.
+    // The two vectors trade places, so neither gives up its storage; but what a burst made
+    // them grow to is let go of.
     std::vector<Command>& batch = commandBatch;
     batch.clear();
+    if (batch.capacity() > kKeptCommands) std::vector<Command>().swap(batch);
     {
         std::lock_guard lock(outMutex);
         batch.swap(outgoing);
@@ -637,6 +672,7 @@ void Peer::Impl::Serve() {
             FlushArrived();
         }
         FeedBacklogs();
+        ReleaseMemoryAfterBursts(roundTime);
     }
 }
 
@@ -648,11 +684,7 @@ void Peer::Impl::Stop(uint32_t waitMs) {
             const bool sayGoodbye = c->state == ConnectionState::kEstablished && (!c->closing || c->goodbyeWaits);
             if (sayGoodbye && waitMs > 0) {
                 // What is still queued gets the wait to leave, window or not.
-                for (const Outgoing& o : c->backlog) {
-                    SendTo(*c, o.packet, o.channel);
-                    Release(o.packet);
-                }
-                c->backlog.clear();
+                SendBatches(*c, 0, SIZE_MAX);
                 enet_peer_disconnect_later(c->enetPeer, kGoodbyeData);
             } else if (sayGoodbye) {
                 enet_peer_disconnect_now(c->enetPeer, kGoodbyeData);

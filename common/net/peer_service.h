@@ -18,6 +18,7 @@
 
 #include "ban_list.h"
 #include "flood_guard.h"
+#include "message_batch.h"
 #include "peer.h"
 
 namespace net {
@@ -55,7 +56,16 @@ inline size_t SpareSlots(size_t maxConnections) {
     return maxConnections > kMinimumSpareSlots ? maxConnections : kMinimumSpareSlots;
 }
 inline constexpr enet_uint32 kServiceWaitMs = 1;
+// Room for commands the service thread keeps between rounds, about 16 ms of a full server's relays.
+inline constexpr size_t kKeptCommands = 4096;
+// Once this much has been sent, the memory it took goes back to the system when sending
+// pauses, or after a period of sending without pause: a few milliseconds each time.
+inline constexpr size_t kReleaseAfterBytes = 1024 * 1024;
+inline constexpr auto kReleasePause = milliseconds(1000);
+inline constexpr auto kReleasePeriod = milliseconds(5000);
 inline constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+// Far above any message of the system, and it bounds what one packet costs to take apart.
+inline constexpr size_t kMaximumPacketBytes = 1024 * 1024;
 inline constexpr auto kStatisticsInterval = milliseconds(100);
 
 
@@ -74,12 +84,14 @@ Guid RandomGuid();
 bool IsRefusal(enet_uint32 data);
 
 struct OwnedPacket : Packet {
-    ENetPacket* enetPacket = nullptr;  // the received data, or null for a connection message
+    // The received ENet packet the data lies in, or null for a connection message. The messages
+    // of one batch share it, each holding a reference; only the application thread lets go.
+    ENetPacket* enetPacket = nullptr;
     uint8_t messageId = 0;
     uint64_t connectionSerial = 0;
 
     ~OwnedPacket() {
-        if (enetPacket != nullptr) enet_packet_destroy(enetPacket);
+        if (enetPacket != nullptr) Release(enetPacket);
     }
 };
 
@@ -113,15 +125,18 @@ struct Connection {
     FloodGuard flood;
     bool kickNamed = false;  // named for a kick in a flood report already
     std::vector<Outgoing> staged;  // this connection's share of the run of sends being handed out
-    // Reliable packets ENet's window cannot take yet; each holds a reference.
-    std::deque<Outgoing> backlog;
+    // Reliable messages ENet's window cannot take yet, game messages and bulk data apart.
+    BatchQueue backlog;
+    BatchQueue bulkBacklog;
+
+    BatchQueue& Backlog(uint8_t channel) { return channel == kBulkChannel ? bulkBacklog : backlog; }
+    bool HasBacklog() const { return !backlog.Empty() || !bulkBacklog.Empty(); }
 
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
         for (const Outgoing& o : staged) Release(o.packet);
-        for (const Outgoing& o : backlog) Release(o.packet);
     }
 };
 
@@ -184,9 +199,13 @@ struct Peer::Impl {
     // Service thread.
     std::vector<Command> commandBatch;
     std::vector<Connection*> sendRecipients;  // connections with a share of the run being handed out
+    std::vector<uint8_t> batchBytes;
     std::vector<OwnedPacket*> arrived;  // stateMutex
     Clock::time_point lastStatistics;
     Clock::time_point roundTime;  // when the present round of the service loop began
+    size_t bytesSinceRelease = 0;  // handed out since freed memory last went back to the system
+    Clock::time_point lastRelease;
+    Clock::time_point lastHandOver;
 
     // Either thread.
     void Queue(Command command);
@@ -216,8 +235,10 @@ struct Peer::Impl {
 
     // Service thread; stateMutex held unless said otherwise.
     void Emit(const Connection& c, uint8_t messageId);
+    // One message of a received ENet packet, which gains a reference when it is delivered.
     // Sequenced states are the first to go when the application's queue is full.
-    void Deliver(Connection& c, ENetPacket* enetPacket, bool reliable);
+    void Deliver(Connection& c, ENetPacket* enetPacket, size_t offset, size_t length, bool reliable);
+    void DeliverBatch(Connection& c, ENetPacket* enetPacket, uint8_t channel);
     void FlushArrived();
     void ApplyTimeout(Connection& c);
     static void KeepUnreliableTraffic(Connection& c);
@@ -227,12 +248,16 @@ struct Peer::Impl {
     static bool WantsBroadcast(const Command& send, const Connection& c);
     void Stage(Connection& c, const Command& send);
     void HandOver(Connection& c);
-    // Moves reliable packets from the backlog to ENet as far as its window takes them; true
-    // when any moved. Sends the waiting notification once the backlog is empty.
+    // Sends batches from the backlogs, game messages first, until inFlight reaches limit;
+    // the bytes it ends with.
+    size_t SendBatches(Connection& c, size_t inFlight, size_t limit);
+    // Moves the backlogs on to ENet as far as its window takes them; true when any moved.
+    // Sends the waiting notification once they are empty.
     bool FeedReliable(Connection& c);
     // Takes stateMutex itself.
     void RunSends(const Command* first, const Command* last);
     void FeedBacklogs();
+    void ReleaseMemoryAfterBursts(Clock::time_point now);
     void RunConnect(const Command& command);
     void RunClose(const Command& command);
     void RunSetTimeout(const Command& command);

@@ -45,7 +45,7 @@ void SendTagged(Peer& client, uint8_t tag, PacketReliability reliability, int co
 
 void SendMarker(Peer& client) { SendTagged(client, kMarker, RELIABLE_ORDERED, 1); }
 
-TEST(HostilePeer, EmptyPacketsAreDroppedOnEveryChannel) {
+TEST(HostilePeer, EmptyPacketsAndBrokenBatchesAreDropped) {
     auto server = test::StartServer();
     RawClient raw;
     ASSERT_TRUE(raw.Join(test::PortOf(*server)));
@@ -53,7 +53,10 @@ TEST(HostilePeer, EmptyPacketsAreDroppedOnEveryChannel) {
     raw.Send(0, {});
     raw.Send(1, {}, false);
     raw.Send(2, {});
-    raw.Send(0, {kMarker});
+    raw.SendMessages(0, {{}, {}});       // empty messages in a batch
+    raw.Send(0, {0x85});                 // a batch cut inside a length
+    raw.Send(0, {0x05, 'a', 'b'});       // a message longer than its batch
+    raw.SendMessages(0, {{kMarker}});
     const auto packets = CollectToMarker(*server);
     ASSERT_FALSE(packets.empty());
     for (const Received& r : packets) EXPECT_FALSE(r.bytes.empty());

@@ -114,7 +114,7 @@ TEST_F(HostileClients, AGuidOfAPlayerWhoLeftTakesNothingOver) {
         10s));
     BitStream request;
     JoinRequest{"Mallory", kProtocolVersion}.Write(request);
-    mallory.Send(0, Bytes(request));
+    mallory.SendMessages(0, {Bytes(request)});
     ASSERT_TRUE(mallory.WaitUntil(
         [&] {
             ReceiveServerPackets();

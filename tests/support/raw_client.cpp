@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "net/handshake.h"
+#include "net/message_batch.h"
 #include "protocol.h"
 
 namespace test_support {
@@ -81,6 +82,12 @@ void RawClient::Send(uint8_t channel, const std::vector<uint8_t>& bytes, bool re
                                             reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (packet != nullptr && enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
     enet_host_flush(host_);
+}
+
+void RawClient::SendMessages(uint8_t channel, const std::vector<std::vector<uint8_t>>& messages) {
+    std::vector<uint8_t> batch;
+    for (const auto& message : messages) net::AppendFramed(batch, message.data(), message.size());
+    Send(channel, batch);
 }
 
 void RawClient::Serve() {

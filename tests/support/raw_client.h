@@ -40,6 +40,8 @@ public:
     bool Join(uint16_t port);
     // Any bytes, an empty packet included, on an ENet channel (0 reliable, 1 sequenced, 2 bulk).
     void Send(uint8_t channel, const std::vector<uint8_t>& bytes, bool reliable = true);
+    // Messages as the layer sends them on a reliable channel: several to one ENet packet.
+    void SendMessages(uint8_t channel, const std::vector<std::vector<uint8_t>>& messages);
 
     // Takes what arrived without waiting.
     void Serve();
