@@ -350,13 +350,18 @@ int Flood(int argc, char** argv) {
     const ProcessFigures after = ReadProcessFigures(server.Pid());
     running = false;
     for (std::thread& thread : threads) thread.join();
+    // The rest of the flood is told in the report after the first, once its period is over.
+    const int first = server.WaitForLine("Flood: dropped", 1s);
+    if (first >= 0) server.WaitForLine("Flood: dropped", 12s, static_cast<size_t>(first) + 1);
 
     const double window = Seconds(end - start);
     std::vector<Clock::time_point> ticks;
     size_t floodLines = 0;
     for (const ConsoleLine& line : server.Lines()) {
         if (line.text.find("tick") != std::string::npos && line.at >= start && line.at <= end) ticks.push_back(line.at);
-        if (line.text.find("Flood: dropped") != std::string::npos) ++floodLines;
+        if (line.text.find("Flood: dropped") == std::string::npos) continue;
+        ++floodLines;
+        std::printf("server said          %s\n", line.text.c_str());
     }
     double shortest = 1e9, longest = 0;
     for (size_t i = 1; i < ticks.size(); ++i) {
@@ -380,7 +385,7 @@ int Flood(int argc, char** argv) {
                 100.0 * (after.cpuSeconds - before.cpuSeconds) / window, 100.0 * BusiestThread(before, after) / window);
     std::printf("server memory        %ld KiB at most while flooded, %ld KiB peak\n", maxRssKb.load(),
                 after.peakRssKb);
-    std::printf("console              %zu flood reports\n", floodLines);
+    std::printf("console              %zu flood reports, at most one in 10 s\n", floodLines);
     return 0;
 }
 

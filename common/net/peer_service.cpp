@@ -448,6 +448,7 @@ void Peer::Impl::TrimPending(Clock::time_point now) {
     size_t pending = 0;
     for (const auto& c : connections)
         if (c->state == ConnectionState::kAwaitingHello) ++pending;
+    if (pending == 0) return;
     size_t free = FreeSlots();
     std::vector<Connection*> evicted;
     for (const auto& c : connections) {  // oldest first
