@@ -86,20 +86,23 @@ TEST(FloodGuard, OnlySecondsInARowFarAboveALimitEarnAKick) {
 }
 
 TEST(FloodGuard, AConnectionNamedForAKickGetsNothingMoreThrough) {
-    FloodGuard guard;
-    const IncomingLimits limits = Limits(10, 0, 1);
-    Admitted(guard, 200, false, 0, limits);
-    Admitted(guard, 1, false, 1000, limits);
-    ASSERT_TRUE(guard.ShouldKick(limits));
-    EXPECT_EQ(Admitted(guard, 5, false, 3000, limits), 0);
-}
-
-TEST(FloodGuard, ReliableFloodsCountTowardsTheKick) {
-    FloodGuard guard;
-    const IncomingLimits limits = Limits(1000, 10, 1);
-    Admitted(guard, 150, true, 0, limits);
-    Admitted(guard, 1, true, 1000, limits);
-    EXPECT_TRUE(guard.ShouldKick(limits));
+    struct Case {
+        const char* what;
+        IncomingLimits limits;
+        bool reliable;
+        int flood;  // in the first second, over ten times the limit
+    };
+    const Case cases[] = {
+        {"all messages", Limits(10, 0, 1), false, 200},
+        {"reliable ones", Limits(1000, 10, 1), true, 150},
+    };
+    for (const Case& c : cases) {
+        FloodGuard guard;
+        Admitted(guard, c.flood, c.reliable, 0, c.limits);
+        Admitted(guard, 1, c.reliable, 1000, c.limits);
+        ASSERT_TRUE(guard.ShouldKick(c.limits)) << c.what;
+        EXPECT_EQ(Admitted(guard, 5, c.reliable, 3000, c.limits), 0) << c.what;
+    }
 }
 
 }  // namespace

@@ -63,13 +63,10 @@ TEST_F(HostileClients, ARejoinWithAWrongVersionLeavesOnceAsAKick) {
     ASSERT_EQ(connectionCount, 2);
     bob->SendJoinRequest("Bob", "0.1a");
     ASSERT_TRUE(bob->WaitUntil([&] { return !bob->IsConnected(); }));
-    const int left = ann->WaitForPacket(ID_PLAYER_LEFT);
-    ASSERT_GE(left, 0);
-    PlayerLeft message;
-    BitStream in = ann->Packets()[left].Payload();
-    ASSERT_TRUE(message.Read(in));
-    EXPECT_EQ(message.playerId, bobId);
-    EXPECT_EQ(message.name, "Bob");
+    const std::optional<PlayerLeft> left = ann->WaitForPlayerLeft();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->playerId, bobId);
+    EXPECT_EQ(left->name, "Bob");
     ServeFor(300ms);
     EXPECT_EQ(Count(GamemodeLog(), "disconnect 1 2;"), 1u) << GamemodeLog();
     EXPECT_FALSE(playerPool[bobId].used);

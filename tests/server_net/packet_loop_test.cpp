@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "in_process_server.h"
@@ -27,7 +28,23 @@ std::vector<uint8_t> Encoded(const PlayerSyncData& sync) {
     return Bytes(out);
 }
 
-class PacketLoop : public InProcessServer {};
+class PacketLoop : public InProcessServer {
+protected:
+    void PutVehiclesInUse(std::initializer_list<int32_t> ids) {
+        for (int32_t id : ids) {
+            vehiclePool[id].id = id;
+            vehiclePool[id].used = true;
+        }
+    }
+    // The player's on-foot state with this vehicle and seat, and time for the server to handle it.
+    void SendVehicleOfPlayer(ScriptedClient& client, int32_t playerId, int32_t vehicle, int32_t seat) {
+        PlayerSyncData sync = MakePlayerSync(playerId);
+        sync.vehicleId = vehicle;
+        sync.seat = seat;
+        client.SendPlayerSync(sync);
+        ServeFor(100ms);
+    }
+};
 
 TEST_F(PacketLoop, AnOnFootStateReachesTheOtherClientByteForByte) {
     auto ann = Attach();
@@ -100,19 +117,10 @@ TEST_F(PacketLoop, AShortStateChangesOnlyTheFieldsItHolds) {
 }
 
 TEST_F(PacketLoop, AChangeOfVehicleCallsTheEnterAndExitCallbacks) {
-    for (int32_t id : {5, 6}) {
-        vehiclePool[id].id = id;
-        vehiclePool[id].used = true;
-    }
+    PutVehiclesInUse({5, 6});
     auto ann = Attach();
     const int32_t annId = JoinPlayer(*ann, "Ann");
-    auto sendIn = [&](int32_t vehicle, int32_t seat) {
-        PlayerSyncData sync = MakePlayerSync(annId);
-        sync.vehicleId = vehicle;
-        sync.seat = seat;
-        ann->SendPlayerSync(sync);
-        ServeFor(100ms);
-    };
+    auto sendIn = [&](int32_t vehicle, int32_t seat) { SendVehicleOfPlayer(*ann, annId, vehicle, seat); };
     sendIn(5, -1);
     sendIn(5, -1);
     sendIn(6, 2);  // straight into another: only an entry
@@ -121,17 +129,10 @@ TEST_F(PacketLoop, AChangeOfVehicleCallsTheEnterAndExitCallbacks) {
 }
 
 TEST_F(PacketLoop, AVehicleNotInUseIsNeitherEnteredNorLeft) {
-    vehiclePool[5].id = 5;
-    vehiclePool[5].used = true;
+    PutVehiclesInUse({5});
     auto ann = Attach();
     const int32_t annId = JoinPlayer(*ann, "Ann");
-    auto sendIn = [&](int32_t vehicle, int32_t seat) {
-        PlayerSyncData sync = MakePlayerSync(annId);
-        sync.vehicleId = vehicle;
-        sync.seat = seat;
-        ann->SendPlayerSync(sync);
-        ServeFor(100ms);
-    };
+    auto sendIn = [&](int32_t vehicle, int32_t seat) { SendVehicleOfPlayer(*ann, annId, vehicle, seat); };
     sendIn(7, -1);  // free: still on foot for the gamemode
     sendIn(-1, 0);
     sendIn(5, -1);
@@ -253,13 +254,10 @@ TEST_F(PacketLoop, AGracefulLeaveTellsTheOthersAndFreesTheSlotClean) {
     EXPECT_EQ(connectionCount, 2);
 
     bob->Disconnect();
-    const int left = ann->WaitForPacket(ID_PLAYER_LEFT);
-    ASSERT_GE(left, 0);
-    PlayerLeft message;
-    BitStream in = ann->Packets()[left].Payload();
-    ASSERT_TRUE(message.Read(in));
-    EXPECT_EQ(message.playerId, bobId);
-    EXPECT_EQ(message.name, "Bob");
+    const std::optional<PlayerLeft> left = ann->WaitForPlayerLeft();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->playerId, bobId);
+    EXPECT_EQ(left->name, "Bob");
     EXPECT_NE(GamemodeLog().find("disconnect 1 0;"), std::string::npos);
     EXPECT_EQ(connectionCount, 1);
 

@@ -190,13 +190,10 @@ TEST_F(ServerBinaryNet, AGracefulLeaveIsReportedAndTheSlotIsReusedClean) {
     JoinPlayer(*ann, "Ann");
     const int32_t bobId = JoinPlayer(*bob, "Bob");
     bob->Disconnect();
-    const int left = ann->WaitForPacket(ID_PLAYER_LEFT);
-    ASSERT_GE(left, 0) << server_->Output();
-    PlayerLeft message;
-    BitStream in = ann->Packets()[left].Payload();
-    ASSERT_TRUE(message.Read(in));
-    EXPECT_EQ(message.playerId, bobId);
-    EXPECT_EQ(message.name, "Bob");
+    const std::optional<PlayerLeft> left = ann->WaitForPlayerLeft();
+    ASSERT_TRUE(left.has_value()) << server_->Output();
+    EXPECT_EQ(left->playerId, bobId);
+    EXPECT_EQ(left->name, "Bob");
     EXPECT_TRUE(server_->WaitForOutput("disconnect 1 0\n")) << server_->Output();
 
     auto cy = Connect();

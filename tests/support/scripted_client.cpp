@@ -189,6 +189,15 @@ int ScriptedClient::WaitForPacket(uint8_t id, std::chrono::milliseconds timeout,
     return index;
 }
 
+std::optional<PlayerLeft> ScriptedClient::WaitForPlayerLeft(std::chrono::milliseconds timeout, size_t from) {
+    const int index = WaitForPacket(ID_PLAYER_LEFT, timeout, from);
+    if (index < 0) return std::nullopt;
+    PlayerLeft message;
+    BitStream in = packets_[static_cast<size_t>(index)].Payload();
+    if (!message.Read(in)) return std::nullopt;
+    return message;
+}
+
 bool ScriptedClient::CallArrivesWithin(std::string_view name, std::chrono::milliseconds wait, size_t from) {
     return WaitForCall(name, wait, from) >= 0;
 }

@@ -100,6 +100,8 @@ public:
     int WaitForCall(std::string_view name, std::chrono::milliseconds timeout = 5s, size_t from = 0);
     int FindPacket(uint8_t id, size_t from = 0) const;
     int WaitForPacket(uint8_t id, std::chrono::milliseconds timeout = 5s, size_t from = 0);
+    // The first ID_PLAYER_LEFT at or after `from`, read; nothing when none comes or it is short.
+    std::optional<PlayerLeft> WaitForPlayerLeft(std::chrono::milliseconds timeout = 5s, size_t from = 0);
     // Waits, then tells whether anything of that name arrived at or after `from` meanwhile.
     bool CallArrivesWithin(std::string_view name, std::chrono::milliseconds wait, size_t from = 0);
     bool PacketArrivesWithin(uint8_t id, std::chrono::milliseconds wait, size_t from = 0);
