@@ -1,5 +1,6 @@
 #include "lossy_relay.h"
 
+#include <chrono>
 #include <optional>
 #include <random>
 #include <vector>
@@ -8,8 +9,14 @@ namespace net::test {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Reordering on a real path delays a datagram by moments, not until the link speaks again.
+constexpr auto kLongestHold = std::chrono::milliseconds(10);
+
 struct Datagram {
     std::vector<uint8_t> bytes;
+    Clock::time_point heldAt;
 };
 
 std::optional<Datagram> ReceiveFrom(ENetSocket socket, ENetAddress& from) {
@@ -19,7 +26,7 @@ std::optional<Datagram> ReceiveFrom(ENetSocket socket, ENetAddress& from) {
     view.dataLength = sizeof buffer;
     int length = enet_socket_receive(socket, &from, &view, 1);
     if (length <= 0) return std::nullopt;
-    return Datagram{std::vector<uint8_t>(buffer, buffer + length)};
+    return Datagram{std::vector<uint8_t>(buffer, buffer + length), Clock::time_point{}};
 }
 
 void SendTo(ENetSocket socket, const ENetAddress& to, const Datagram& datagram) {
@@ -65,7 +72,7 @@ void LossyRelay::Run(uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> percent(0, 99);
     std::optional<ENetAddress> client;
-    // A held datagram goes out after the next one of its direction.
+    // A held datagram goes out after the next one of its direction, or a moment later.
     std::optional<Datagram> heldToServer, heldToClient;
 
     auto pass = [&](ENetSocket out, const ENetAddress& to, Datagram datagram, std::optional<Datagram>& held) {
@@ -75,6 +82,7 @@ void LossyRelay::Run(uint32_t seed) {
         }
         if (!held && percent(random) < reorderPercent_) {
             held = std::move(datagram);
+            held->heldAt = Clock::now();
             ++reordered_;
             return;
         }
@@ -85,7 +93,14 @@ void LossyRelay::Run(uint32_t seed) {
         }
     };
 
+    auto release = [](ENetSocket out, const ENetAddress& to, std::optional<Datagram>& held) {
+        if (!held || Clock::now() - held->heldAt < kLongestHold) return;
+        SendTo(out, to, *held);
+        held.reset();
+    };
     while (!stop_) {
+        release(back_, server_, heldToServer);
+        if (client) release(front_, *client, heldToClient);
         ENetSocketSet set;
         ENET_SOCKETSET_EMPTY(set);
         ENET_SOCKETSET_ADD(set, front_);
