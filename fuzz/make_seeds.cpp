@@ -233,6 +233,61 @@ void SeedClientWorld() {
     Seed("client_packets", "world", input);
 }
 
+// Two players in the example gamemode: a join, states, chat, commands and the client's events,
+// a second connection with a wrong version, a repeated join, and the first one lost. Flags:
+// bits 0-1 the connection, bit 2 an event of the peer (0 opens, 2 loses the connection).
+void SeedServerSession() {
+    std::vector<uint8_t> input;
+    auto event = [&input](uint8_t connection, uint8_t kind) {
+        fuzz_frames::AppendFrame(input, static_cast<uint8_t>(4 | connection), &kind, 1);
+    };
+    auto message = [&input](uint8_t connection, const BitStream& bytes) {
+        fuzz_frames::AppendFrame(input, connection, bytes.GetData(), bytes.GetNumberOfBytesUsed());
+    };
+    auto call = [&message](uint8_t connection, auto named) {
+        BitStream payload;
+        WriteRpcPayload(payload, named);
+        BitStream frame;
+        WriteRpcFrame(frame, decltype(named)::info.name, payload);
+        message(connection, frame);
+    };
+    event(0, 0);
+    BitStream join;
+    JoinRequest{"Player", kProtocolVersion}.Write(join);
+    message(0, join);
+    call(0, rpc::PlayerConnect{0});
+    PlayerSyncData sync;
+    sync.playerId = 0;
+    sync.health = 200;
+    sync.vehicleId = 0;
+    sync.seat = -1;
+    BitStream state;
+    sync.Write(state);
+    message(0, state);
+    VehicleSyncData vehicle;
+    vehicle.vehicleId = 0;
+    vehicle.driverId = 0;
+    vehicle.engineHealth = 0;
+    BitStream driven;
+    vehicle.Write(driven, VehicleSyncForm::kClient);
+    message(0, driven);
+    for (const char* text : {"/money", "/hello", "/unknown", "hello all"}) {
+        BitStream chat;
+        ChatMessage{text}.Write(chat);
+        message(0, chat);
+    }
+    call(0, rpc::OnPlayerPickUpPickup{0, 0});
+    call(0, rpc::OnPlayerEnterCheckpoint{0, 0});
+    call(0, rpc::OnPlayerEnteringVehicle{0, 1, -1});
+    event(1, 0);
+    BitStream wrong;
+    JoinRequest{"Other", "0.0"}.Write(wrong);
+    message(1, wrong);
+    message(0, join);
+    event(0, 2);
+    Seed("server_packets", "session", input);
+}
+
 const char kServerIni[] =
     "[Connection]\nport=7777\npassword=quilby_rof\n\n[Scripts]\ngamemode=example\ndebug=false\n\n"
     "[Details]\nservername=Drovak Server\nannounce=False\nmaxplayers=32\nhour=12\nmin=0\ntimescale=2.0\n"
@@ -255,6 +310,7 @@ int main(int argc, char** argv) {
     SeedTransfer();
     SeedMimbot();
     SeedClientWorld();
+    SeedServerSession();
 
     net::Hello hello;
     hello.guid.g = 0x0123456789ABCDEF;

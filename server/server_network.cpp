@@ -331,7 +331,8 @@ void HandleChat(const net::Packet& packet) {
 void HandleUnknownPacket(const net::Packet& packet) {
     size_t length = 0;
     while (length < packet.length && length < kEchoKeep && packet.data[length] != 0) ++length;
-    std::memcpy(serverNetwork->echoText, packet.data, length);
+    // An empty packet comes without any data at all.
+    if (length > 0) std::memcpy(serverNetwork->echoText, packet.data, length);
     serverNetwork->echoText[length] = '\0';
     if (!UnknownPacketGetsALine()) return;
 
@@ -349,6 +350,51 @@ void HandleUnknownPacket(const net::Packet& packet) {
     std::printf("Dropped unknown packet %u from %s: %s\n", serverNetwork->packetId,
                 packet.systemAddress.ToString().c_str(), shown.c_str());
 }
+
+
+void KickFlooder(const net::ConnectionFlood& flooder) {
+    const int32_t slot = FindPlayerSlotOfConnection(flooder.guid);
+    std::printf("Kicked %s for flooding.\n", flooder.address.ToString().c_str());
+    if (slot >= 0) {
+        DropPlayer(slot);
+    } else {
+        CloseByServer(flooder.guid);
+    }
+}
+
+// Takes what the network dropped; kicks who flooded too long; tells the rest at most once a
+// period.
+void ReportDrops() {
+    const net::FloodReport report = serverNetwork->peer.TakeFloodReport();
+    DropTally& tally = dropTally;
+    tally.queueFull += report.queueFull;
+    for (const net::ConnectionFlood& flooder : report.connections) {
+        tally.overLimits += flooder.dropped;
+        if (flooder.dropped > tally.worstDropped) {
+            tally.worstDropped = flooder.dropped;
+            tally.worst = flooder.address;
+        }
+        if (flooder.kick) KickFlooder(flooder);
+    }
+    const int64_t now = ClockMilliseconds();
+    if (tally.Empty() || (dropReported && now - lastDropReport < kDropReportMilliseconds)) return;
+    if (tally.overLimits > 0) {
+        std::printf("Flood: dropped %llu messages over the limits, most from %s.\n",
+                    static_cast<unsigned long long>(tally.overLimits), tally.worst.ToString().c_str());
+    }
+    if (tally.queueFull > 0) {
+        std::printf("Flood: dropped %llu messages because the server fell behind.\n",
+                    static_cast<unsigned long long>(tally.queueFull));
+    }
+    if (tally.unknownUntold > 0) {
+        std::printf("Dropped %llu more unknown packets.\n", static_cast<unsigned long long>(tally.unknownUntold));
+    }
+    tally = DropTally{};
+    lastDropReport = now;
+    dropReported = true;
+}
+
+}  // namespace
 
 void HandleServerPacket(net::Packet& packet) {
     ServerNetwork& network = *serverNetwork;
@@ -394,50 +440,6 @@ void HandleServerPacket(net::Packet& packet) {
             break;
     }
 }
-
-void KickFlooder(const net::ConnectionFlood& flooder) {
-    const int32_t slot = FindPlayerSlotOfConnection(flooder.guid);
-    std::printf("Kicked %s for flooding.\n", flooder.address.ToString().c_str());
-    if (slot >= 0) {
-        DropPlayer(slot);
-    } else {
-        CloseByServer(flooder.guid);
-    }
-}
-
-// Takes what the network dropped; kicks who flooded too long; tells the rest at most once a
-// period.
-void ReportDrops() {
-    const net::FloodReport report = serverNetwork->peer.TakeFloodReport();
-    DropTally& tally = dropTally;
-    tally.queueFull += report.queueFull;
-    for (const net::ConnectionFlood& flooder : report.connections) {
-        tally.overLimits += flooder.dropped;
-        if (flooder.dropped > tally.worstDropped) {
-            tally.worstDropped = flooder.dropped;
-            tally.worst = flooder.address;
-        }
-        if (flooder.kick) KickFlooder(flooder);
-    }
-    const int64_t now = ClockMilliseconds();
-    if (tally.Empty() || (dropReported && now - lastDropReport < kDropReportMilliseconds)) return;
-    if (tally.overLimits > 0) {
-        std::printf("Flood: dropped %llu messages over the limits, most from %s.\n",
-                    static_cast<unsigned long long>(tally.overLimits), tally.worst.ToString().c_str());
-    }
-    if (tally.queueFull > 0) {
-        std::printf("Flood: dropped %llu messages because the server fell behind.\n",
-                    static_cast<unsigned long long>(tally.queueFull));
-    }
-    if (tally.unknownUntold > 0) {
-        std::printf("Dropped %llu more unknown packets.\n", static_cast<unsigned long long>(tally.unknownUntold));
-    }
-    tally = DropTally{};
-    lastDropReport = now;
-    dropReported = true;
-}
-
-}  // namespace
 
 ServerNetwork::ServerNetwork() {
     for (net::SocketDescriptor& socket : sockets) socket = net::SocketDescriptor{};

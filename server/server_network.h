@@ -59,6 +59,8 @@ bool StartServerNetwork();
 // for the next pass); kicks connections that flooded too long and tells the console, at most
 // once a period, what the network dropped.
 void ReceiveServerPackets();
+// What the loop does with one packet that no plug-in took.
+void HandleServerPacket(net::Packet& packet);
 // The one leaving path: every way a player's connection ends (his own close, its loss, a kick,
 // a refused join, a flood) comes here, and it runs once per stay in the slot: OnPlayerDisconnect
 // with the reason, every client told, the slot freed. With reason 2 the server ends the

@@ -1,6 +1,7 @@
 // The packet loop and the join handshake with real connections: the server's network object
 // runs inside the test, so the world can be laid out in the pools first.
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -243,6 +244,18 @@ TEST_F(PacketLoop, AnUnknownPacketIsDroppedNotPassedOn) {
     bob->Poll();
     EXPECT_EQ(bob->Packets().size(), from);
     EXPECT_EQ(std::string(serverNetwork->echoText), std::string(1, '\xC8') + std::string(126, 'a'));
+}
+
+// The network never hands the loop an empty packet, but the loop copes with one, which ENet
+// would give without any data.
+TEST_F(PacketLoop, AnEmptyPacketWithoutDataIsDroppedAsUnknown) {
+    std::snprintf(serverNetwork->echoText, sizeof serverNetwork->echoText, "earlier");
+    net::Packet empty;
+    empty.length = 0;
+    empty.data = nullptr;
+    HandleServerPacket(empty);
+    EXPECT_EQ(serverNetwork->packetId, kNoPacketIdentifier);
+    EXPECT_STREQ(serverNetwork->echoText, "");
 }
 
 TEST_F(PacketLoop, AGracefulLeaveTellsTheOthersAndFreesTheSlotClean) {
