@@ -1,9 +1,9 @@
 // The packet loop and the join handshake with real connections: the server's network object
 // runs inside the test, so the world can be laid out in the pools first.
 
-#include <cstdio>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
