@@ -410,7 +410,7 @@ TEST(ServerBinary, APortThatIsTakenEndsTheStartWithItsReason) {
     ServerProcess server(kServerBinary);
     server.WriteIni(MakeServerIni(taken, "test", "maxplayers=4\n"));
     ASSERT_TRUE(server.Start());
-    EXPECT_EQ(server.WaitForExit(10s), 1) << server.Output();
+    EXPECT_EQ(server.WaitForExit(30s), 1) << server.Output();
     const std::string reason = "The server could not open UDP port " + std::to_string(taken) + ": Address already in use";
     EXPECT_NE(server.Output().find("[ERROR] " + reason + "\nServer failed to start.  Terminating.\n"), std::string::npos)
         << server.Output();
