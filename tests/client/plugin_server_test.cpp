@@ -159,6 +159,8 @@ TEST_F(PluginAgainstServer, TheCommandsTypedChatLineReachesTheGamemode) {
     const std::string output = gamehost.Output();
     EXPECT_NE(output.find("[chat] ~c~Connection: Successfully connected to the server.\n"), std::string::npos) << output;
     EXPECT_NE(output.find("hello from the command"), std::string::npos) << "the console echo\n" << output;
+    // The gamemode let the line through: the server's broadcast comes back as a chat line.
+    EXPECT_NE(output.find("[chat] ~b~Plugin:~w~ hello from the command\n"), std::string::npos) << output;
     const std::string welcome = "[chat] ~c~Welcome to Drovak";
     EXPECT_NE(output.find(welcome), std::string::npos) << output;
     EXPECT_EQ(output.find(welcome, output.find(welcome) + 1), std::string::npos) << "printed once\n" << output;
