@@ -81,12 +81,14 @@ public:
     void Merge(const LatencyHistogram& other);
     uint64_t Count() const { return count_; }
     double PercentileMs(double fraction) const;
+    double MaxMs() const { return static_cast<double>(max_) / 1000.0; }
 
 private:
     static constexpr int64_t kBucketUs = 10;
     static constexpr size_t kBuckets = 200000;
     std::vector<uint32_t> buckets_ = std::vector<uint32_t>(kBuckets, 0);
     uint64_t count_ = 0;
+    int64_t max_ = 0;
 };
 
 }  // namespace bench
