@@ -5,10 +5,55 @@
 #include <cstring>
 
 #include "peer_service.h"
+#include "port_sharing.h"
 
 namespace net {
 
 using namespace detail;
+
+namespace {
+
+void DestroyHosts(std::vector<std::unique_ptr<Shard>>& shards) {
+    for (const auto& shard : shards)
+        if (shard->host != nullptr) enet_host_destroy(shard->host);
+    shards.clear();
+}
+
+ENetHost* CreateHost(const ENetAddress* address, size_t slots) {
+    ENetHost* host = enet_host_create(address, slots, kChannelCount, 0, 0);
+    if (host == nullptr) return nullptr;
+    host->maximumPacketSize = kMaximumPacketBytes;
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+    return host;
+}
+
+// Hosts that share the address's port, one per service thread; none, with errno telling why,
+// when the port cannot be had.
+std::vector<std::unique_ptr<Shard>> CreateShards(ENetAddress& address, size_t count, size_t slots) {
+    std::vector<std::unique_ptr<Shard>> shards;
+    if (count == 1) {
+        auto& shard = shards.emplace_back(std::make_unique<Shard>());
+        shard->host = CreateHost(&address, slots);
+        if (shard->host == nullptr) shards.clear();
+        return shards;
+    }
+    if (!ClaimPort(address)) return shards;
+    for (size_t i = 0; i < count; ++i) {
+        auto& shard = shards.emplace_back(std::make_unique<Shard>());
+        shard->host = CreateHost(nullptr, slots);
+        if (shard->host == nullptr || !BindSharedPort(shard->host->socket, address)) {
+            const int reason = errno;
+            DestroyHosts(shards);
+            errno = reason;
+            return shards;
+        }
+        shard->host->address = address;
+    }
+    return shards;
+}
+
+}  // namespace
 
 Peer::Peer() : impl_(std::make_unique<Impl>()) {}
 
@@ -48,29 +93,26 @@ StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* des
         return INVALID_SOCKET_DESCRIPTORS;
     }
     errno = 0;
-    ENetHost* host = enet_host_create(&address, maxConnections + SpareSlots(maxConnections), kChannelCount, 0, 0);
-    if (host == nullptr) {
-        // ENet gives up right after the failed socket call, so errno still holds its reason.
+    impl_->shards = CreateShards(address, ServiceThreadsFor(maxConnections), maxConnections + SpareSlots(maxConnections));
+    if (impl_->shards.empty()) {
+        // The failed socket call is the last thing before giving up, so errno still holds its reason.
         const int reason = errno;
         ReleaseEnet();
         error = reason != 0 ? std::strerror(reason) : "the socket could not be opened";
         return reason == EADDRINUSE ? SOCKET_PORT_ALREADY_IN_USE : SOCKET_FAILED_TO_BIND;
     }
-    host->maximumPacketSize = kMaximumPacketBytes;
-    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
-    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     ENetAddress bound{};
-    if (enet_socket_get_address(host->socket, &bound) == 0) {
+    if (enet_socket_get_address(impl_->shards.front()->host->socket, &bound) == 0) {
         impl_->boundAddress = FromEnet(bound);
         if (hostText[0] == '\0') impl_->boundAddress.ip = 0;
     } else {
         impl_->boundAddress = FromEnet(address);
     }
 
-    impl_->host = host;
     impl_->maximumConnections = maxConnections;
     impl_->active = true;
-    impl_->service = std::thread([impl = impl_.get()] { impl->Serve(); });
+    for (const auto& shard : impl_->shards)
+        shard->thread = std::thread([impl = impl_.get(), shard = shard.get()] { impl->Serve(*shard); });
     return RAKNET_STARTED;
 }
 
@@ -93,12 +135,13 @@ ConnectionAttemptResult Peer::Connect(const char* host, uint16_t port, const cha
     SystemAddress target = FromEnet(address);
 
     uint64_t serial = 0;
+    Shard& shard = *impl_->shards.front();
     {
         std::lock_guard lock(impl_->stateMutex);
         if (Connection* existing = impl_->FindByAddress(target))
             return existing->state == ConnectionState::kEstablished ? ALREADY_CONNECTED_TO_ENDPOINT
                                                                     : CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS;
-        Connection* c = impl_->AddConnection(target, ConnectionState::kConnecting, true);
+        Connection* c = impl_->AddConnection(target, ConnectionState::kConnecting, true, shard);
         unsigned window = std::max(1u, attempts) * std::max(1u, msBetweenAttempts);
         c->deadline = Clock::now() + milliseconds(window);
         {
@@ -111,7 +154,7 @@ ConnectionAttemptResult Peer::Connect(const char* host, uint16_t port, const cha
     Command command;
     command.kind = Command::Kind::kConnect;
     command.serial = serial;
-    impl_->Queue(command);
+    shard.Queue(command);
     return CONNECTION_ATTEMPT_STARTED;
 }
 
@@ -120,15 +163,18 @@ void Peer::SetTimeoutTime(uint32_t timeoutMs, SystemAddress target) {
     command.kind = Command::Kind::kSetTimeout;
     command.value = timeoutMs;
     if (!target.IsAssigned()) {
-        std::lock_guard lock(impl_->settingsMutex);
-        impl_->defaultTimeoutMs = timeoutMs;
-    } else {
-        std::lock_guard lock(impl_->stateMutex);
-        Connection* c = impl_->FindByAddress(target);
-        if (c == nullptr) return;
-        command.serial = c->serial;
+        {
+            std::lock_guard lock(impl_->settingsMutex);
+            impl_->defaultTimeoutMs = timeoutMs;
+        }
+        if (impl_->active) impl_->QueueToAll(command);
+        return;
     }
-    if (impl_->active) impl_->Queue(command);
+    std::lock_guard lock(impl_->stateMutex);
+    Connection* c = impl_->FindByAddress(target);
+    if (c == nullptr || !impl_->active) return;
+    command.serial = c->serial;
+    c->shard->Queue(command);
 }
 
 // ENet measures round trips all the time; there is nothing to switch on.
@@ -144,8 +190,8 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
     Command stop;
     stop.kind = Command::Kind::kStop;
     stop.value = blockMs;
-    impl_->Queue(stop);
-    impl_->service.join();
+    impl_->QueueToAll(stop);
+    for (const auto& shard : impl_->shards) shard->thread.join();
 
     std::vector<std::pair<SystemAddress, Guid>> closed;
     {
@@ -164,11 +210,16 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
         impl_->incoming.clear();
         impl_->queuedMessages = 0;
     }
-    {
-        std::lock_guard lock(impl_->outMutex);
-        for (const Command& command : impl_->outgoing)
+    for (const auto& shard : impl_->shards) {
+        std::lock_guard lock(shard->outMutex);
+        for (const Command& command : shard->outgoing)
             if (command.packet != nullptr) enet_packet_destroy(command.packet);
-        impl_->outgoing.clear();
+    }
+    impl_->shards.clear();
+    {
+        std::lock_guard lock(impl_->routeMutex);
+        impl_->routeByGuid.clear();
+        impl_->routeByAddress.clear();
     }
     impl_->boundAddress = UNASSIGNED_SYSTEM_ADDRESS;
     impl_->active = false;
@@ -195,8 +246,9 @@ bool Peer::CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t,
         // Whatever of it still waits for the application, its loss or close included, goes.
         const bool openingUntold = impl_->DiscardQueued(c->serial);
         told = c->state == ConnectionState::kEstablished && !openingUntold;
+        // Behind what was sent to it before, in the queue of the thread that owns it.
+        c->shard->Queue(command);
     }
-    impl_->Queue(command);
     if (told)
         for (Plugin* plugin : impl_->plugins) plugin->OnClosedConnection(address, guid);
     return told;
@@ -207,7 +259,10 @@ Packet* Peer::Receive() {
         OwnedPacket* packet = nullptr;
         {
             std::lock_guard lock(impl_->inMutex);
-            if (impl_->incoming.empty()) return nullptr;
+            if (impl_->incoming.empty()) {
+                impl_->sendRound.fetch_add(1, std::memory_order_relaxed);
+                return nullptr;
+            }
             packet = impl_->incoming.front();
             impl_->incoming.pop_front();
             if (packet->enetPacket != nullptr) --impl_->queuedMessages;

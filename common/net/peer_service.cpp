@@ -62,30 +62,73 @@ bool IsRefusal(enet_uint32 data) {
            data == ID_INVALID_PASSWORD || data == ID_INCOMPATIBLE_PROTOCOL_VERSION || data == ID_IP_RECENTLY_CONNECTED;
 }
 
+uint64_t SequencedStream(const ENetPacket* packet, uint8_t channel) {
+    constexpr size_t kKeyBytes = 5;
+    if (channel != kSequencedChannel || (packet->flags & ENET_PACKET_FLAG_UNSEQUENCED) != 0 ||
+        packet->dataLength < kKeyBytes)
+        return 0;
+    uint64_t key = 1;  // never 0
+    for (size_t i = 0; i < kKeyBytes; ++i) key = key << 8 | packet->data[i];
+    return key;
+}
+
+void Shard::Queue(Command command) {
+    std::lock_guard lock(outMutex);
+    outgoing.push_back(command);
+}
+
+void FlushPeer(ENetHost* host, ENetPeer* peer) {
+    ENetPeer* const peers = host->peers;
+    const size_t peerCount = host->peerCount;
+    host->peers = peer;
+    host->peerCount = 1;
+    enet_host_flush(host);
+    host->peers = peers;
+    host->peerCount = peerCount;
+}
+
 }  // namespace detail
 
 using namespace detail;
 
+// A send to a connection nobody knows leaves nothing behind, as with a single shard, whose
+// service thread finds no recipient for it.
+Shard* Peer::Impl::RouteOf(const AddressOrGuid& target) {
+    if (shards.size() == 1) return shards.front().get();
+    std::lock_guard lock(routeMutex);
+    const auto& routes = target.guid.IsAssigned() ? routeByGuid : routeByAddress;
+    auto it = routes.find(target.guid.IsAssigned() ? target.guid.g : AddressKey(target.address));
+    return it == routes.end() ? nullptr : it->second;
+}
+
+void Peer::Impl::QueueToAll(Command command) {
+    for (const auto& shard : shards) shard->Queue(command);
+}
+
+// A broadcast takes a copy of the packet to each shard: ENet's reference count is not atomic.
 uint32_t Peer::Impl::QueueSend(const uint8_t* data, size_t length, uint8_t channel, enet_uint32 flags,
                                AddressOrGuid target, bool broadcast) {
     if (!active || data == nullptr || length == 0 || (!broadcast && target.IsUndefined())) return 0;
-    ENetPacket* packet = enet_packet_create(data, length, flags);
-    if (packet == nullptr) return 0;
     Command command;
     command.kind = Command::Kind::kSend;
     command.channel = channel;
     command.broadcast = broadcast;
-    command.packet = packet;
     command.target = target;
-    Queue(command);
+    command.round = sendRound.load(std::memory_order_relaxed);
+    if (broadcast) {
+        for (const auto& shard : shards) {
+            command.packet = enet_packet_create(data, length, flags);
+            if (command.packet == nullptr) return 0;
+            shard->Queue(command);
+        }
+    } else if (Shard* shard = RouteOf(target)) {
+        command.packet = enet_packet_create(data, length, flags);
+        if (command.packet == nullptr) return 0;
+        shard->Queue(command);
+    }
     uint32_t number = nextMessageNumber++;
     if (number == 0) number = nextMessageNumber++;
     return number;
-}
-
-void Peer::Impl::Queue(Command command) {
-    std::lock_guard lock(outMutex);
-    outgoing.push_back(command);
 }
 
 Connection* Peer::Impl::FindBySerial(uint64_t serial) const {
@@ -113,25 +156,45 @@ Connection* Peer::Impl::FindOpen(const AddressOrGuid& target) const {
     return c != nullptr && IsOpen(*c) ? c : nullptr;
 }
 
-Connection* Peer::Impl::AddConnection(SystemAddress address, ConnectionState state, bool isOutgoing) {
+Connection* Peer::Impl::AddConnection(SystemAddress address, ConnectionState state, bool isOutgoing, Shard& shard) {
     auto connection = std::make_unique<Connection>();
     connection->serial = nextSerial++;
+    connection->shard = &shard;
     connection->address = address;
     connection->state = state;
     connection->outgoing = isOutgoing;
     connection->createdAt = Clock::now();
     Connection* raw = connection.get();
     connections.push_back(std::move(connection));
+    shard.connections.push_back(raw);
     byAddress[AddressKey(address)] = raw;
+    std::lock_guard lock(routeMutex);
+    routeByAddress[AddressKey(address)] = &shard;
     return raw;
+}
+
+void Peer::Impl::RouteGuid(const Connection& c) {
+    byGuid[c.guid.g] = const_cast<Connection*>(&c);
+    std::lock_guard lock(routeMutex);
+    routeByGuid[c.guid.g] = c.shard;
 }
 
 void Peer::Impl::RemoveConnection(Connection* c) {
     if (c->enetPeer != nullptr) c->enetPeer->data = nullptr;
-    auto addressIt = byAddress.find(AddressKey(c->address));
-    if (addressIt != byAddress.end() && addressIt->second == c) byAddress.erase(addressIt);
-    auto guidIt = byGuid.find(c->guid.g);
-    if (guidIt != byGuid.end() && guidIt->second == c) byGuid.erase(guidIt);
+    {
+        std::lock_guard lock(routeMutex);
+        auto addressIt = byAddress.find(AddressKey(c->address));
+        if (addressIt != byAddress.end() && addressIt->second == c) {
+            byAddress.erase(addressIt);
+            routeByAddress.erase(AddressKey(c->address));
+        }
+        auto guidIt = byGuid.find(c->guid.g);
+        if (guidIt != byGuid.end() && guidIt->second == c) {
+            byGuid.erase(guidIt);
+            routeByGuid.erase(c->guid.g);
+        }
+    }
+    std::erase(c->shard->connections, c);
     std::erase_if(connections, [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
 }
 
@@ -238,13 +301,28 @@ bool Peer::Impl::WantsBroadcast(const Command& send, const Connection& c) {
                                       : except.address.IsAssigned() && c.address == except.address);
 }
 
-void Peer::Impl::Stage(Connection& c, const Command& send) {
-    if (c.staged.empty()) sendRecipients.push_back(&c);
+void Peer::Impl::Stage(Connection& c, const Command& send, uint64_t stream) {
+    if (c.staged.empty()) c.shard->sendRecipients.push_back(&c);
     ++send.packet->referenceCount;
-    c.staged.push_back({send.packet, send.channel});
+    c.staged.push_back({send.packet, send.channel, stream, send.round});
+}
+
+// Newest first, so the first update met of each stream is the one that goes, with the others
+// of its round.
+void Peer::Impl::DropSuperseded(Connection& c) {
+    auto& newest = c.shard->newestRound;
+    newest.clear();
+    for (auto o = c.staged.rbegin(); o != c.staged.rend(); ++o) {
+        if (o->stream == 0) continue;
+        auto [it, first] = newest.try_emplace(o->stream, o->round);
+        if (first || o->round == it->second) continue;
+        Release(o->packet);
+        o->packet = nullptr;
+    }
 }
 
 size_t Peer::Impl::SendBatches(Connection& c, size_t inFlight, size_t limit) {
+    std::vector<uint8_t>& batchBytes = c.shard->batchBytes;
     for (uint8_t channel : {kReliableChannel, kBulkChannel}) {
         BatchQueue& queue = c.Backlog(channel);
         while (!queue.Empty() && inFlight < limit) {
@@ -274,9 +352,12 @@ bool Peer::Impl::FeedReliable(Connection& c) {
 }
 
 void Peer::Impl::HandOver(Connection& c) {
+    Shard& shard = *c.shard;
+    if (shard.runSpansRounds) DropSuperseded(c);
     for (const Outgoing& o : c.staged) {
-        bytesSinceRelease += o.packet->dataLength;
-        lastHandOver = roundTime;
+        if (o.packet == nullptr) continue;
+        shard.bytesSinceRelease += o.packet->dataLength;
+        shard.lastHandOver = shard.roundTime;
         if (o.channel == kSequencedChannel) continue;
         c.Backlog(o.channel).Push(o.packet->data, o.packet->dataLength);
         c.statistics.messagesSent++;
@@ -284,6 +365,7 @@ void Peer::Impl::HandOver(Connection& c) {
     }
     FeedReliable(c);
     for (const Outgoing& o : c.staged) {
+        if (o.packet == nullptr) continue;
         if (o.channel == kSequencedChannel) SendTo(c, o.packet, o.channel);
         Release(o.packet);
     }
@@ -295,59 +377,65 @@ void Peer::Impl::HandOver(Connection& c) {
 // Interleaved, every datagram on loopback wakes a receiver that had gone back to sleep since
 // the last one, a cost its sender pays. The flushes run unlocked, so that the application
 // thread is not held up while a burst leaves.
-void Peer::Impl::RunSends(const Command* first, const Command* last) {
-    sendRecipients.clear();
+void Peer::Impl::RunSends(Shard& shard, const Command* first, const Command* last) {
+    shard.sendRecipients.clear();
+    shard.runSpansRounds = false;
+    const Command* firstSequenced = nullptr;
     {
         std::lock_guard lock(stateMutex);
         for (const Command* send = first; send != last; ++send) {
             // Held until every recipient has it: a flush frees a packet no queue still refers to.
             ++send->packet->referenceCount;
+            const uint64_t stream = SequencedStream(send->packet, send->channel);
+            if (stream != 0 && firstSequenced == nullptr) firstSequenced = send;
+            if (stream != 0 && send->round != firstSequenced->round) shard.runSpansRounds = true;
             if (!send->broadcast) {
                 Connection* c = FindTarget(send->target);
-                if (c != nullptr && CanSend(*c)) Stage(*c, *send);
+                if (c != nullptr && c->shard == &shard && CanSend(*c)) Stage(*c, *send, stream);
                 continue;
             }
-            for (const auto& c : connections)
-                if (WantsBroadcast(*send, *c)) Stage(*c, *send);
+            for (Connection* c : shard.connections)
+                if (WantsBroadcast(*send, *c)) Stage(*c, *send, stream);
         }
     }
-    // Only this thread removes connections; the application thread may append one meanwhile.
-    for (Connection* c : sendRecipients) {
+    // Only this thread removes its connections; the application thread may append one meanwhile.
+    for (Connection* c : shard.sendRecipients) {
         {
             std::lock_guard lock(stateMutex);
             HandOver(*c);
         }
-        enet_host_flush(host);
+        FlushPeer(shard.host, c->enetPeer);
     }
     for (const Command* send = first; send != last; ++send) Release(send->packet);
 }
 
 // Backlogs move on as acknowledgements open the windows.
-void Peer::Impl::FeedBacklogs() {
-    bool moved = false;
+void Peer::Impl::FeedBacklogs(Shard& shard) {
+    std::vector<Connection*>& moved = shard.sendRecipients;
+    moved.clear();
     {
         std::lock_guard lock(stateMutex);
-        for (const auto& c : connections)
-            if (c->HasBacklog() || c->goodbyeWaits) moved = FeedReliable(*c) || moved;
+        for (Connection* c : shard.connections)
+            if ((c->HasBacklog() || c->goodbyeWaits) && FeedReliable(*c)) moved.push_back(c);
     }
-    if (moved) enet_host_flush(host);
+    for (Connection* c : moved) FlushPeer(shard.host, c->enetPeer);
 }
 
 // A burst, such as a crowd joining a full server, leaves megabytes of freed memory behind.
-void Peer::Impl::ReleaseMemoryAfterBursts(Clock::time_point now) {
-    if (bytesSinceRelease < kReleaseAfterBytes ||
-        (now - lastHandOver < kReleasePause && now - lastRelease < kReleasePeriod))
+void Peer::Impl::ReleaseMemoryAfterBursts(Shard& shard, Clock::time_point now) {
+    if (shard.bytesSinceRelease < kReleaseAfterBytes ||
+        (now - shard.lastHandOver < kReleasePause && now - shard.lastRelease < kReleasePeriod))
         return;
     ReleaseFreedMemory();
-    bytesSinceRelease = 0;
-    lastRelease = now;
+    shard.bytesSinceRelease = 0;
+    shard.lastRelease = now;
 }
 
-void Peer::Impl::RunConnect(const Command& command) {
+void Peer::Impl::RunConnect(Shard& shard, const Command& command) {
     Connection* c = FindBySerial(command.serial);
     if (c == nullptr || c->state != ConnectionState::kConnecting) return;
     ENetAddress address = ToEnet(c->address);
-    ENetPeer* peer = enet_host_connect(host, &address, kChannelCount, 0);
+    ENetPeer* peer = enet_host_connect(shard.host, &address, kChannelCount, 0);
     if (peer == nullptr) {
         Emit(*c, ID_CONNECTION_ATTEMPT_FAILED);
         RemoveConnection(c);
@@ -371,16 +459,16 @@ void Peer::Impl::RunClose(const Command& command) {
         c->disconnecting = true;
         c->goodbyeWaits = true;
         c->deadline = Clock::now() + milliseconds(c->timeoutMs);
-        if (FeedReliable(*c)) enet_host_flush(host);
+        if (FeedReliable(*c)) FlushPeer(c->shard->host, c->enetPeer);
     } else {
         enet_peer_reset(c->enetPeer);
         RemoveConnection(c);
     }
 }
 
-void Peer::Impl::RunSetTimeout(const Command& command) {
+void Peer::Impl::RunSetTimeout(Shard& shard, const Command& command) {
     if (command.serial == 0) {
-        for (const auto& c : connections) {
+        for (Connection* c : shard.connections) {
             c->timeoutMs = command.value;
             if (c->state == ConnectionState::kEstablished) ApplyTimeout(*c);
         }
@@ -392,7 +480,7 @@ void Peer::Impl::RunSetTimeout(const Command& command) {
     }
 }
 
-void Peer::Impl::OnConnect(ENetPeer* peer) {
+void Peer::Impl::OnConnect(Shard& shard, ENetPeer* peer) {
     auto* c = static_cast<Connection*>(peer->data);
     if (c != nullptr) {
         if (c->state != ConnectionState::kConnecting) return;
@@ -407,7 +495,8 @@ void Peer::Impl::OnConnect(ENetPeer* peer) {
         enet_peer_disconnect_now(peer, ID_IP_RECENTLY_CONNECTED);
         return;
     }
-    if (Connection* existing = FindByAddress(address)) {
+    // The system gives one remote address always to the same shard.
+    if (Connection* existing = FindByAddress(address); existing != nullptr && existing->shard == &shard) {
         // A new session from an address replaces the old one, which the remote side has given up.
         if (existing->enetPeer != nullptr && existing->enetPeer != peer) enet_peer_reset(existing->enetPeer);
         if (!existing->closing && existing->state == ConnectionState::kEstablished)
@@ -416,7 +505,7 @@ void Peer::Impl::OnConnect(ENetPeer* peer) {
             Emit(*existing, ID_CONNECTION_ATTEMPT_FAILED);
         RemoveConnection(existing);
     }
-    c = AddConnection(address, ConnectionState::kAwaitingHello, false);
+    c = AddConnection(address, ConnectionState::kAwaitingHello, false, shard);
     c->enetPeer = peer;
     c->deadline = Clock::now() + milliseconds(kHandshakeTimeoutMs);
     {
@@ -434,28 +523,30 @@ bool Peer::Impl::MayAwaitHello(SystemAddress address) const {
     return fromAddress < limits.pendingPerAddress;
 }
 
-size_t Peer::Impl::FreeSlots() const {
+size_t Peer::Impl::FreeSlots(const Shard& shard) {
     size_t free = 0;
-    for (size_t i = 0; i < host->peerCount; ++i)
-        if (host->peers[i].state == ENET_PEER_STATE_DISCONNECTED) ++free;
+    for (size_t i = 0; i < shard.host->peerCount; ++i)
+        if (shard.host->peers[i].state == ENET_PEER_STATE_DISCONNECTED) ++free;
     return free;
 }
 
 // Once every slot is taken, ENet ignores a newcomer without a word to either side; so room is
-// made before. The oldest connections owing their hello go: those beyond a crowd once they have
-// waited longer than a real client's hello takes, and any when the slots run short.
-void Peer::Impl::TrimPending(Clock::time_point now) {
+// made before. The oldest connections owing their hello go: those beyond a crowd (of all the
+// shards) once they have waited longer than a real client's hello takes, and any when the
+// shard's slots run short.
+void Peer::Impl::TrimPending(Shard& shard, Clock::time_point now) {
+    const auto isPending = [](const Connection* c) { return c->state == ConnectionState::kAwaitingHello; };
+    if (std::none_of(shard.connections.begin(), shard.connections.end(), isPending)) return;
     size_t pending = 0;
     for (const auto& c : connections)
-        if (c->state == ConnectionState::kAwaitingHello) ++pending;
-    if (pending == 0) return;
-    size_t free = FreeSlots();
+        if (isPending(c.get())) ++pending;
+    size_t free = FreeSlots(shard);
     std::vector<Connection*> evicted;
-    for (const auto& c : connections) {  // oldest first
-        if (c->state != ConnectionState::kAwaitingHello) continue;
+    for (Connection* c : shard.connections) {  // oldest first
+        if (!isPending(c)) continue;
         const bool crowded = pending > kMaximumPending && now - c->createdAt >= milliseconds(kPendingGraceMs);
         if (!crowded && free >= kReservedSlots) break;
-        evicted.push_back(c.get());
+        evicted.push_back(c);
         --pending;
         ++free;
     }
@@ -490,7 +581,7 @@ void Peer::Impl::OnHello(Connection& c, const uint8_t* data, size_t length) {
     c.guid = hello->guid;
     c.state = ConnectionState::kEstablished;
     c.establishedAt = Clock::now();
-    byGuid[c.guid.g] = &c;
+    RouteGuid(c);
     ApplyTimeout(c);
     KeepUnreliableTraffic(c);
     SendControl(c, WriteWelcome(myGuid));
@@ -503,7 +594,7 @@ void Peer::Impl::OnWelcome(Connection& c, const uint8_t* data, size_t length) {
     c.guid = *guid;
     c.state = ConnectionState::kEstablished;
     c.establishedAt = Clock::now();
-    byGuid[c.guid.g] = &c;
+    RouteGuid(c);
     ApplyTimeout(c);
     KeepUnreliableTraffic(c);
     Emit(c, ID_CONNECTION_REQUEST_ACCEPTED);
@@ -543,7 +634,7 @@ void Peer::Impl::OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
 // Bulk data is paced by its own window of acknowledgements, which a limit could stall.
 bool Peer::Impl::AdmitMessage(Connection& c, uint8_t channel) {
     if (channel == kBulkChannel) return true;
-    const auto nowMs = std::chrono::duration_cast<milliseconds>(roundTime.time_since_epoch()).count();
+    const auto nowMs = std::chrono::duration_cast<milliseconds>(c.shard->roundTime.time_since_epoch()).count();
     return c.flood.Admit(channel == kReliableChannel, static_cast<uint64_t>(nowMs), limits);
 }
 
@@ -559,9 +650,9 @@ void Peer::Impl::OnDisconnect(ENetPeer* peer, enet_uint32 data) {
     RemoveConnection(c);
 }
 
-void Peer::Impl::HandleEvent(ENetEvent& event) {
+void Peer::Impl::HandleEvent(Shard& shard, ENetEvent& event) {
     switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
+        case ENET_EVENT_TYPE_CONNECT: OnConnect(shard, event.peer); break;
         case ENET_EVENT_TYPE_RECEIVE: OnReceive(event.peer, event.packet, event.channelID); break;
         case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer, event.data); break;
         case ENET_EVENT_TYPE_NONE: break;
@@ -572,17 +663,18 @@ void Peer::Impl::HandleEvent(ENetEvent& event) {
 // time, so on its own a silent connection is reported well after the time-out
 // (20.5 s for 15 s). Its own measure, the age of the oldest unanswered reliable command, is
 // checked here every round instead.
-bool Peer::Impl::TimedOut(const Connection& c) const {
+bool Peer::Impl::TimedOut(const Connection& c) {
     const ENetPeer& p = *c.enetPeer;
-    return p.earliestTimeout != 0 && ENET_TIME_DIFFERENCE(host->serviceTime, p.earliestTimeout) >= c.timeoutMs;
+    return p.earliestTimeout != 0 &&
+           ENET_TIME_DIFFERENCE(c.shard->host->serviceTime, p.earliestTimeout) >= c.timeoutMs;
 }
 
-void Peer::Impl::CheckDeadlines(Clock::time_point now) {
+void Peer::Impl::CheckDeadlines(Shard& shard, Clock::time_point now) {
     std::vector<Connection*> expired;
-    for (const auto& c : connections) {
+    for (Connection* c : shard.connections) {
         if (c->enetPeer == nullptr) continue;
         bool open = c->state == ConnectionState::kEstablished && !c->disconnecting;
-        if (open ? TimedOut(*c) : now >= c->deadline) expired.push_back(c.get());
+        if (open ? TimedOut(*c) : now >= c->deadline) expired.push_back(c);
     }
     for (Connection* c : expired) {
         if (!c->closing) {
@@ -594,13 +686,13 @@ void Peer::Impl::CheckDeadlines(Clock::time_point now) {
         else enet_peer_reset(c->enetPeer);
         RemoveConnection(c);
     }
-    TrimPending(now);
+    TrimPending(shard, now);
 }
 
-void Peer::Impl::RefreshStatistics(Clock::time_point now) {
-    if (now - lastStatistics < kStatisticsInterval) return;
-    lastStatistics = now;
-    for (const auto& c : connections) {
+void Peer::Impl::RefreshStatistics(Shard& shard, Clock::time_point now) {
+    if (now - shard.lastStatistics < kStatisticsInterval) return;
+    shard.lastStatistics = now;
+    for (Connection* c : shard.connections) {
         if (c->enetPeer == nullptr || c->state != ConnectionState::kEstablished) continue;
         const ENetPeer& p = *c->enetPeer;
         Statistics& s = c->statistics;
@@ -615,15 +707,15 @@ void Peer::Impl::RefreshStatistics(Clock::time_point now) {
 }
 
 // Returns the stop command's wait, or -1 to go on.
-long Peer::Impl::RunCommands() {
+long Peer::Impl::RunCommands(Shard& shard) {
     // The two vectors trade places, so neither gives up its storage; but what a burst made
     // them grow to is let go of.
-    std::vector<Command>& batch = commandBatch;
+    std::vector<Command>& batch = shard.commandBatch;
     batch.clear();
     if (batch.capacity() > kKeptCommands) std::vector<Command>().swap(batch);
     {
-        std::lock_guard lock(outMutex);
-        batch.swap(outgoing);
+        std::lock_guard lock(shard.outMutex);
+        batch.swap(shard.outgoing);
     }
     long stopWait = -1;
     const Command* end = batch.data() + batch.size();
@@ -633,7 +725,7 @@ long Peer::Impl::RunCommands() {
             const Command* run = command;
             while (command != end && command->kind == Command::Kind::kSend) ++command;
             if (stopWait < 0) {
-                RunSends(run, command);
+                RunSends(shard, run, command);
             } else {
                 for (; run != command; ++run) enet_packet_destroy(run->packet);
             }
@@ -641,9 +733,9 @@ long Peer::Impl::RunCommands() {
         }
         std::lock_guard lock(stateMutex);
         switch (command->kind) {
-            case Command::Kind::kConnect: RunConnect(*command); break;
+            case Command::Kind::kConnect: RunConnect(shard, *command); break;
             case Command::Kind::kClose: RunClose(*command); break;
-            case Command::Kind::kSetTimeout: RunSetTimeout(*command); break;
+            case Command::Kind::kSetTimeout: RunSetTimeout(shard, *command); break;
             case Command::Kind::kStop: stopWait = command->value; break;
             case Command::Kind::kSend: break;
         }
@@ -654,33 +746,34 @@ long Peer::Impl::RunCommands() {
     return stopWait;
 }
 
-void Peer::Impl::Serve() {
+void Peer::Impl::Serve(Shard& shard) {
     while (true) {
-        long stopWait = RunCommands();
-        if (stopWait >= 0) return Stop(static_cast<uint32_t>(stopWait));
+        long stopWait = RunCommands(shard);
+        if (stopWait >= 0) return Stop(shard, static_cast<uint32_t>(stopWait));
         ENetEvent event;
-        int result = enet_host_service(host, &event, kServiceWaitMs);
+        int result = enet_host_service(shard.host, &event, kServiceWaitMs);
         {
             std::lock_guard lock(stateMutex);
-            roundTime = Clock::now();
+            shard.roundTime = Clock::now();
             while (result > 0) {
-                HandleEvent(event);
-                result = enet_host_service(host, &event, 0);
+                HandleEvent(shard, event);
+                result = enet_host_service(shard.host, &event, 0);
             }
             Clock::time_point now = Clock::now();
-            CheckDeadlines(now);
-            RefreshStatistics(now);
+            CheckDeadlines(shard, now);
+            RefreshStatistics(shard, now);
             FlushArrived();
         }
-        FeedBacklogs();
-        ReleaseMemoryAfterBursts(roundTime);
+        FeedBacklogs(shard);
+        ReleaseMemoryAfterBursts(shard, shard.roundTime);
     }
 }
 
-void Peer::Impl::Stop(uint32_t waitMs) {
+void Peer::Impl::Stop(Shard& shard, uint32_t waitMs) {
+    ENetHost*& host = shard.host;
     {
         std::lock_guard lock(stateMutex);
-        for (const auto& c : connections) {
+        for (Connection* c : shard.connections) {
             if (c->enetPeer == nullptr) continue;
             const bool sayGoodbye = c->state == ConnectionState::kEstablished && (!c->closing || c->goodbyeWaits);
             if (sayGoodbye && waitMs > 0) {

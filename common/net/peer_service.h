@@ -1,7 +1,8 @@
 #pragma once
-// Inside of the peer: the connection table that the application thread and the service thread
-// share, the queues between them, and the service thread that owns the ENet host. Only the
-// service thread touches ENet objects (packets aside, which either thread may create or free).
+// Inside of the peer: the connection table that the application thread and the service threads
+// share, the queues between them, and the service threads, each owning an ENet host (a socket)
+// and the connections that reach it. Only a host's own thread touches its ENet objects (packets
+// aside, which the application thread creates and hands over whole).
 
 #include <enet/enet.h>
 #include <enet/time.h>
@@ -70,6 +71,7 @@ inline constexpr auto kStatisticsInterval = milliseconds(100);
 
 
 // Drops one reference a queue of ours held; the last one frees the packet.
+// The reference count is ENet's own, which is not atomic: a packet belongs to one service thread.
 inline void Release(ENetPacket* packet) {
     if (--packet->referenceCount == 0) enet_packet_destroy(packet);
 }
@@ -97,15 +99,25 @@ struct OwnedPacket : Packet {
 
 enum class ConnectionState { kConnecting, kAwaitingWelcome, kAwaitingHello, kEstablished, kRefused };
 
+// A sequenced update's stream: its identifier and the 32-bit id after it (the player or the
+// vehicle whose state it is), so that a newer one makes an older one of its stream worthless.
+// 0 for everything else, which is never superseded.
+uint64_t SequencedStream(const ENetPacket* packet, uint8_t channel);
+
 // A packet on its way out and the ENet channel it takes.
 struct Outgoing {
-    ENetPacket* packet = nullptr;
+    ENetPacket* packet = nullptr;  // null once superseded
     uint8_t channel = kReliableChannel;
+    uint64_t stream = 0;
+    uint32_t round = 0;
 };
+
+struct Shard;
 
 struct Connection {
     uint64_t serial = 0;
-    ENetPeer* enetPeer = nullptr;  // touched by the service thread only
+    Shard* shard = nullptr;  // the service thread that owns it, for its whole life
+    ENetPeer* enetPeer = nullptr;  // touched by its service thread only
     SystemAddress address;
     Guid guid;
     ConnectionState state = ConnectionState::kConnecting;
@@ -136,7 +148,8 @@ struct Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
-        for (const Outgoing& o : staged) Release(o.packet);
+        for (const Outgoing& o : staged)
+            if (o.packet != nullptr) Release(o.packet);
     }
 };
 
@@ -150,7 +163,37 @@ struct Command {
     AddressOrGuid target;
     uint64_t serial = 0;
     uint32_t value = 0;
+    uint32_t round = 0;  // the application's round of sending it was queued in
 };
+
+// One service thread, its ENet host and its share of the connections.
+struct Shard {
+    ENetHost* host = nullptr;
+    std::thread thread;
+
+    std::mutex outMutex;
+    std::vector<Command> outgoing;
+
+    std::vector<Connection*> connections;  // its own, oldest first; stateMutex
+
+    // Its thread only.
+    std::vector<Command> commandBatch;
+    std::vector<Connection*> sendRecipients;  // connections with a share of the run being handed out
+    bool runSpansRounds = false;  // the run holds sequenced updates of more than one round
+    std::unordered_map<uint64_t, uint32_t> newestRound;  // per stream, while superseded ones are dropped
+    std::vector<uint8_t> batchBytes;
+    Clock::time_point lastStatistics;
+    Clock::time_point roundTime;  // when the present round of the service loop began
+    size_t bytesSinceRelease = 0;  // handed out since freed memory last went back to the system
+    Clock::time_point lastRelease;
+    Clock::time_point lastHandOver;
+
+    void Queue(Command command);
+};
+
+// ENet's flush walks every slot of the host, a datagram per peer and walk; shown only one
+// peer's slot, it sends that peer's queue alone, without walking the others.
+void FlushPeer(ENetHost* host, ENetPeer* peer);
 
 }  // namespace detail
 
@@ -161,12 +204,14 @@ struct Peer::Impl {
     using ConnectionState = detail::ConnectionState;
     using OwnedPacket = detail::OwnedPacket;
 
+    using Shard = detail::Shard;
+
     Guid myGuid = detail::RandomGuid();
     std::atomic<bool> active{false};
-    ENetHost* host = nullptr;
+    // The first one also makes the outgoing connections.
+    std::vector<std::unique_ptr<Shard>> shards;
     SystemAddress boundAddress;
     std::string startupError;
-    std::thread service;
     unsigned maximumConnections = 0;
     std::atomic<unsigned> maximumIncoming{0};
     std::atomic<uint32_t> nextMessageNumber{1};
@@ -176,8 +221,17 @@ struct Peer::Impl {
     std::string incomingPassword;
     uint32_t defaultTimeoutMs = detail::kDefaultTimeoutMs;
 
-    std::mutex outMutex;
-    std::vector<Command> outgoing;
+    // Which shard a send to one connection goes to, by GUID and by address: kept beside the
+    // connection table, so that the application thread's sends never wait for that table's lock
+    // while a service thread hands out a burst.
+    std::mutex routeMutex;
+    std::unordered_map<uint64_t, Shard*> routeByGuid;
+    std::unordered_map<uint64_t, Shard*> routeByAddress;
+
+    // Counts the application's rounds of sending: one ends whenever it finds nothing more to
+    // receive. A sequenced update of an earlier round still queued when a newer one of its stream
+    // is queued for the same connection is dropped; the updates of one round all go.
+    std::atomic<uint32_t> sendRound{0};
 
     std::mutex inMutex;
     std::deque<OwnedPacket*> incoming;
@@ -196,19 +250,11 @@ struct Peer::Impl {
 
     std::vector<Plugin*> plugins;  // application thread only
 
-    // Service thread.
-    std::vector<Command> commandBatch;
-    std::vector<Connection*> sendRecipients;  // connections with a share of the run being handed out
-    std::vector<uint8_t> batchBytes;
-    std::vector<OwnedPacket*> arrived;  // stateMutex
-    Clock::time_point lastStatistics;
-    Clock::time_point roundTime;  // when the present round of the service loop began
-    size_t bytesSinceRelease = 0;  // handed out since freed memory last went back to the system
-    Clock::time_point lastRelease;
-    Clock::time_point lastHandOver;
+    std::vector<OwnedPacket*> arrived;  // service threads; stateMutex
 
     // Either thread.
-    void Queue(Command command);
+    Shard* RouteOf(const AddressOrGuid& target);
+    void QueueToAll(Command command);
     uint32_t QueueSend(const uint8_t* data, size_t length, uint8_t channel, enet_uint32 flags, AddressOrGuid target,
                        bool broadcast);
 
@@ -225,7 +271,8 @@ struct Peer::Impl {
         return c.state == ConnectionState::kEstablished && c.enetPeer != nullptr && !c.disconnecting;
     }
     Connection* FindOpen(const AddressOrGuid& target) const;
-    Connection* AddConnection(SystemAddress address, ConnectionState state, bool isOutgoing);
+    Connection* AddConnection(SystemAddress address, ConnectionState state, bool isOutgoing, Shard& shard);
+    void RouteGuid(const Connection& c);
     // Lets go of everything the connection still holds to send.
     void RemoveConnection(Connection* c);
     unsigned CountEstablished(bool incomingOnly) const;
@@ -233,7 +280,7 @@ struct Peer::Impl {
     // one of them was its opening.
     bool DiscardQueued(uint64_t serial);
 
-    // Service thread; stateMutex held unless said otherwise.
+    // Service threads, each on its own shard; stateMutex held unless said otherwise.
     void Emit(const Connection& c, uint8_t messageId);
     // One message of a received ENet packet, which gains a reference when it is delivered.
     // Sequenced states are the first to go when the application's queue is full.
@@ -242,11 +289,12 @@ struct Peer::Impl {
     void FlushArrived();
     void ApplyTimeout(Connection& c);
     static void KeepUnreliableTraffic(Connection& c);
-    bool TimedOut(const Connection& c) const;
+    static bool TimedOut(const Connection& c);
     void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
     static bool WantsBroadcast(const Command& send, const Connection& c);
-    void Stage(Connection& c, const Command& send);
+    static void Stage(Connection& c, const Command& send, uint64_t stream);
+    static void DropSuperseded(Connection& c);
     void HandOver(Connection& c);
     // Sends batches from the backlogs, game messages first, until inFlight reaches limit;
     // the bytes it ends with.
@@ -255,30 +303,30 @@ struct Peer::Impl {
     // Sends the waiting notification once they are empty.
     bool FeedReliable(Connection& c);
     // Takes stateMutex itself.
-    void RunSends(const Command* first, const Command* last);
-    void FeedBacklogs();
-    void ReleaseMemoryAfterBursts(Clock::time_point now);
-    void RunConnect(const Command& command);
+    void RunSends(Shard& shard, const Command* first, const Command* last);
+    void FeedBacklogs(Shard& shard);
+    static void ReleaseMemoryAfterBursts(Shard& shard, Clock::time_point now);
+    void RunConnect(Shard& shard, const Command& command);
     void RunClose(const Command& command);
-    void RunSetTimeout(const Command& command);
-    void OnConnect(ENetPeer* peer);
+    void RunSetTimeout(Shard& shard, const Command& command);
+    void OnConnect(Shard& shard, ENetPeer* peer);
     // False when the address has as many connections owing their hello as it may.
     bool MayAwaitHello(SystemAddress address) const;
-    size_t FreeSlots() const;
-    void TrimPending(Clock::time_point now);
+    static size_t FreeSlots(const Shard& shard);
+    void TrimPending(Shard& shard, Clock::time_point now);
     void Refuse(Connection& c, uint8_t reason);
     bool AdmitMessage(Connection& c, uint8_t channel);
     void OnHello(Connection& c, const uint8_t* data, size_t length);
     void OnWelcome(Connection& c, const uint8_t* data, size_t length);
     void OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel);
     void OnDisconnect(ENetPeer* peer, enet_uint32 data);
-    void HandleEvent(ENetEvent& event);
-    void CheckDeadlines(Clock::time_point now);
-    void RefreshStatistics(Clock::time_point now);
+    void HandleEvent(Shard& shard, ENetEvent& event);
+    void CheckDeadlines(Shard& shard, Clock::time_point now);
+    static void RefreshStatistics(Shard& shard, Clock::time_point now);
     // Returns the stop command's wait, or -1 to go on; takes stateMutex itself.
-    long RunCommands();
-    void Serve();
-    void Stop(uint32_t waitMs);
+    long RunCommands(Shard& shard);
+    void Serve(Shard& shard);
+    void Stop(Shard& shard, uint32_t waitMs);
 };
 
 }  // namespace net
