@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "peer_service.h"
-#include "port_sharing.h"
+#include "socket_platform.h"
 
 namespace net {
 
@@ -109,10 +109,21 @@ StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* des
         impl_->boundAddress = FromEnet(address);
     }
 
+    if (!impl_->OpenDoorbell()) {
+        DestroyHosts(impl_->shards);
+        ReleaseEnet();
+        error = "the service thread's wake-up socket could not be opened";
+        return STARTUP_OTHER_FAILURE;
+    }
+    impl_->waitSockets.clear();
+    for (const auto& shard : impl_->shards) impl_->waitSockets.push_back(shard->host->socket);
+    impl_->waitSockets.push_back(impl_->doorbell);
+
     impl_->maximumConnections = maxConnections;
     impl_->active = true;
-    for (const auto& shard : impl_->shards)
-        shard->thread = std::thread([impl = impl_.get(), shard = shard.get()] { impl->Serve(*shard); });
+    for (size_t i = 1; i < impl_->shards.size(); ++i)
+        impl_->shards[i]->helper = std::thread([impl = impl_.get(), shard = impl_->shards[i].get()] { impl->Help(*shard); });
+    impl_->service = std::thread([impl = impl_.get()] { impl->Serve(); });
     return RAKNET_STARTED;
 }
 
@@ -154,7 +165,7 @@ ConnectionAttemptResult Peer::Connect(const char* host, uint16_t port, const cha
     Command command;
     command.kind = Command::Kind::kConnect;
     command.serial = serial;
-    shard.Queue(command);
+    impl_->QueueTo(shard, command);
     return CONNECTION_ATTEMPT_STARTED;
 }
 
@@ -174,7 +185,7 @@ void Peer::SetTimeoutTime(uint32_t timeoutMs, SystemAddress target) {
     Connection* c = impl_->FindByAddress(target);
     if (c == nullptr || !impl_->active) return;
     command.serial = c->serial;
-    c->shard->Queue(command);
+    impl_->QueueTo(*c->shard, command);
 }
 
 // ENet measures round trips all the time; there is nothing to switch on.
@@ -191,7 +202,13 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
     stop.kind = Command::Kind::kStop;
     stop.value = blockMs;
     impl_->QueueToAll(stop);
-    for (const auto& shard : impl_->shards) shard->thread.join();
+    impl_->service.join();
+    for (const auto& shard : impl_->shards) {
+        if (!shard->helper.joinable()) continue;
+        shard->retire = true;
+        shard->go.release();
+        shard->helper.join();
+    }
 
     std::vector<std::pair<SystemAddress, Guid>> closed;
     {
@@ -216,6 +233,8 @@ void Peer::Shutdown(unsigned blockMs, uint8_t, PacketPriority) {
             if (command.packet != nullptr) enet_packet_destroy(command.packet);
     }
     impl_->shards.clear();
+    enet_socket_destroy(impl_->doorbell);
+    impl_->doorbell = ENET_SOCKET_NULL;
     {
         std::lock_guard lock(impl_->routeMutex);
         impl_->routeByGuid.clear();
@@ -246,8 +265,8 @@ bool Peer::CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t,
         // Whatever of it still waits for the application, its loss or close included, goes.
         const bool openingUntold = impl_->DiscardQueued(c->serial);
         told = c->state == ConnectionState::kEstablished && !openingUntold;
-        // Behind what was sent to it before, in the queue of the thread that owns it.
-        c->shard->Queue(command);
+        // Behind what was sent to it before, in the queue of its shard.
+        impl_->QueueTo(*c->shard, command);
     }
     if (told)
         for (Plugin* plugin : impl_->plugins) plugin->OnClosedConnection(address, guid);
@@ -261,6 +280,7 @@ Packet* Peer::Receive() {
             std::lock_guard lock(impl_->inMutex);
             if (impl_->incoming.empty()) {
                 impl_->sendRound.fetch_add(1, std::memory_order_relaxed);
+                impl_->RingIfDue();
                 return nullptr;
             }
             packet = impl_->incoming.front();

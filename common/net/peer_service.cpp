@@ -6,6 +6,7 @@
 
 #include "handshake.h"
 #include "memory_release.h"
+#include "socket_platform.h"
 
 namespace net {
 
@@ -72,9 +73,23 @@ uint64_t SequencedStream(const ENetPacket* packet, uint8_t channel) {
     return key;
 }
 
-void Shard::Queue(Command command) {
+// Newest first, so the first update met of each stream is the one that goes, with the others
+// of its round.
+void DropSuperseded(std::vector<Outgoing>& staged, std::unordered_map<uint64_t, uint32_t>& newestRound) {
+    newestRound.clear();
+    for (auto o = staged.rbegin(); o != staged.rend(); ++o) {
+        if (o->stream == 0 || o->packet == nullptr) continue;
+        auto [it, first] = newestRound.try_emplace(o->stream, o->round);
+        if (first || o->round == it->second) continue;
+        Release(o->packet);
+        o->packet = nullptr;
+    }
+}
+
+bool Shard::Queue(Command command) {
     std::lock_guard lock(outMutex);
     outgoing.push_back(command);
+    return outgoing.size() == 1;
 }
 
 void FlushPeer(ENetHost* host, ENetPeer* peer) {
@@ -101,8 +116,34 @@ Shard* Peer::Impl::RouteOf(const AddressOrGuid& target) {
     return it == routes.end() ? nullptr : it->second;
 }
 
+void Peer::Impl::QueueTo(Shard& shard, Command command) {
+    if (shard.Queue(command)) ringDue = true;
+    if (queuedMessages.load(std::memory_order_relaxed) == 0) RingIfDue();
+}
+
 void Peer::Impl::QueueToAll(Command command) {
-    for (const auto& shard : shards) shard->Queue(command);
+    for (const auto& shard : shards) QueueTo(*shard, command);
+}
+
+bool Peer::Impl::OpenDoorbell() {
+    doorbell = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (doorbell == ENET_SOCKET_NULL) return false;
+    doorbellAddress.host = ENET_HOST_TO_NET_32(0x7F000001);  // 127.0.0.1
+    doorbellAddress.port = 0;
+    if (enet_socket_bind(doorbell, &doorbellAddress) != 0 || enet_socket_get_address(doorbell, &doorbellAddress) != 0) {
+        enet_socket_destroy(doorbell);
+        doorbell = ENET_SOCKET_NULL;
+        return false;
+    }
+    enet_socket_set_option(doorbell, ENET_SOCKOPT_NONBLOCK, 1);
+    return true;
+}
+
+void Peer::Impl::RingIfDue() {
+    if (!ringDue.exchange(false)) return;
+    uint8_t ring = 0;
+    ENetBuffer buffer{&ring, 1};
+    enet_socket_send(doorbell, &doorbellAddress, &buffer, 1);
 }
 
 // A broadcast takes a copy of the packet to each shard: ENet's reference count is not atomic.
@@ -119,12 +160,12 @@ uint32_t Peer::Impl::QueueSend(const uint8_t* data, size_t length, uint8_t chann
         for (const auto& shard : shards) {
             command.packet = enet_packet_create(data, length, flags);
             if (command.packet == nullptr) return 0;
-            shard->Queue(command);
+            QueueTo(*shard, command);
         }
     } else if (Shard* shard = RouteOf(target)) {
         command.packet = enet_packet_create(data, length, flags);
         if (command.packet == nullptr) return 0;
-        shard->Queue(command);
+        QueueTo(*shard, command);
     }
     uint32_t number = nextMessageNumber++;
     if (number == 0) number = nextMessageNumber++;
@@ -166,7 +207,8 @@ Connection* Peer::Impl::AddConnection(SystemAddress address, ConnectionState sta
     connection->createdAt = Clock::now();
     Connection* raw = connection.get();
     connections.push_back(std::move(connection));
-    shard.connections.push_back(raw);
+    // An outgoing one joins its shard when the service thread starts it.
+    if (!isOutgoing) shard.connections.push_back(raw);
     byAddress[AddressKey(address)] = raw;
     std::lock_guard lock(routeMutex);
     routeByAddress[AddressKey(address)] = &shard;
@@ -307,20 +349,6 @@ void Peer::Impl::Stage(Connection& c, const Command& send, uint64_t stream) {
     c.staged.push_back({send.packet, send.channel, stream, send.round});
 }
 
-// Newest first, so the first update met of each stream is the one that goes, with the others
-// of its round.
-void Peer::Impl::DropSuperseded(Connection& c) {
-    auto& newest = c.shard->newestRound;
-    newest.clear();
-    for (auto o = c.staged.rbegin(); o != c.staged.rend(); ++o) {
-        if (o->stream == 0) continue;
-        auto [it, first] = newest.try_emplace(o->stream, o->round);
-        if (first || o->round == it->second) continue;
-        Release(o->packet);
-        o->packet = nullptr;
-    }
-}
-
 size_t Peer::Impl::SendBatches(Connection& c, size_t inFlight, size_t limit) {
     std::vector<uint8_t>& batchBytes = c.shard->batchBytes;
     for (uint8_t channel : {kReliableChannel, kBulkChannel}) {
@@ -353,7 +381,7 @@ bool Peer::Impl::FeedReliable(Connection& c) {
 
 void Peer::Impl::HandOver(Connection& c) {
     Shard& shard = *c.shard;
-    if (shard.runSpansRounds) DropSuperseded(c);
+    if (shard.runSpansRounds) DropSuperseded(c.staged, shard.newestRound);
     for (const Outgoing& o : c.staged) {
         if (o.packet == nullptr) continue;
         shard.bytesSinceRelease += o.packet->dataLength;
@@ -381,24 +409,24 @@ void Peer::Impl::RunSends(Shard& shard, const Command* first, const Command* las
     shard.sendRecipients.clear();
     shard.runSpansRounds = false;
     const Command* firstSequenced = nullptr;
-    {
-        std::lock_guard lock(stateMutex);
-        for (const Command* send = first; send != last; ++send) {
-            // Held until every recipient has it: a flush frees a packet no queue still refers to.
-            ++send->packet->referenceCount;
-            const uint64_t stream = SequencedStream(send->packet, send->channel);
-            if (stream != 0 && firstSequenced == nullptr) firstSequenced = send;
-            if (stream != 0 && send->round != firstSequenced->round) shard.runSpansRounds = true;
-            if (!send->broadcast) {
-                Connection* c = FindTarget(send->target);
-                if (c != nullptr && c->shard == &shard && CanSend(*c)) Stage(*c, *send, stream);
-                continue;
-            }
-            for (Connection* c : shard.connections)
-                if (WantsBroadcast(*send, *c)) Stage(*c, *send, stream);
+    // What a broadcast reads of the shard's connections changes only in the thread serving the
+    // shard, so the other shards' helpers are not held up here.
+    for (const Command* send = first; send != last; ++send) {
+        // Held until every recipient has it: a flush frees a packet no queue still refers to.
+        ++send->packet->referenceCount;
+        const uint64_t stream = SequencedStream(send->packet, send->channel);
+        if (stream != 0 && firstSequenced == nullptr) firstSequenced = send;
+        if (stream != 0 && send->round != firstSequenced->round) shard.runSpansRounds = true;
+        if (!send->broadcast) {
+            std::lock_guard lock(stateMutex);
+            Connection* c = FindTarget(send->target);
+            if (c != nullptr && c->shard == &shard && CanSend(*c)) Stage(*c, *send, stream);
+            continue;
         }
+        for (Connection* c : shard.connections)
+            if (WantsBroadcast(*send, *c)) Stage(*c, *send, stream);
     }
-    // Only this thread removes its connections; the application thread may append one meanwhile.
+    // Only the thread serving the shard removes its connections.
     for (Connection* c : shard.sendRecipients) {
         {
             std::lock_guard lock(stateMutex);
@@ -435,6 +463,7 @@ void Peer::Impl::RunConnect(Shard& shard, const Command& command) {
     Connection* c = FindBySerial(command.serial);
     if (c == nullptr || c->state != ConnectionState::kConnecting) return;
     ENetAddress address = ToEnet(c->address);
+    shard.connections.push_back(c);
     ENetPeer* peer = enet_host_connect(shard.host, &address, kChannelCount, 0);
     if (peer == nullptr) {
         Emit(*c, ID_CONNECTION_ATTEMPT_FAILED);
@@ -708,15 +737,7 @@ void Peer::Impl::RefreshStatistics(Shard& shard, Clock::time_point now) {
 
 // Returns the stop command's wait, or -1 to go on.
 long Peer::Impl::RunCommands(Shard& shard) {
-    // The two vectors trade places, so neither gives up its storage; but what a burst made
-    // them grow to is let go of.
     std::vector<Command>& batch = shard.commandBatch;
-    batch.clear();
-    if (batch.capacity() > kKeptCommands) std::vector<Command>().swap(batch);
-    {
-        std::lock_guard lock(shard.outMutex);
-        batch.swap(shard.outgoing);
-    }
     long stopWait = -1;
     const Command* end = batch.data() + batch.size();
     for (const Command* command = batch.data(); command != end;) {
@@ -741,39 +762,94 @@ long Peer::Impl::RunCommands(Shard& shard) {
         }
         ++command;
     }
+    return stopWait;
+}
+
+// A shard's helper wakes once per large burst.
+void Peer::Impl::Help(Shard& shard) {
+    while (true) {
+        shard.go.acquire();
+        if (shard.retire) return;
+        shard.stopWait = RunCommands(shard);
+        helpersDone.release();
+    }
+}
+
+long Peer::Impl::RunAllCommands() {
+    size_t heaviest = 0;
+    for (const auto& shard : shards) {
+        // The two vectors trade places, so neither gives up its storage; but what a burst made
+        // them grow to is let go of.
+        std::vector<Command>& batch = shard->commandBatch;
+        batch.clear();
+        if (batch.capacity() > kKeptCommands) std::vector<Command>().swap(batch);
+        {
+            std::lock_guard lock(shard->outMutex);
+            batch.swap(shard->outgoing);
+        }
+        heaviest = std::max(heaviest, batch.size() * std::max<size_t>(1, shard->connections.size()));
+    }
+    long stopWait = -1;
+    if (heaviest < kSharedBurstSends) {
+        for (const auto& shard : shards) stopWait = std::max(stopWait, RunCommands(*shard));
+    } else {
+        size_t helping = 0;
+        for (size_t i = 1; i < shards.size(); ++i) {
+            if (shards[i]->commandBatch.empty()) continue;
+            shards[i]->go.release();
+            ++helping;
+        }
+        stopWait = RunCommands(*shards.front());
+        for (; helping > 0; --helping) helpersDone.acquire();
+        for (size_t i = 1; i < shards.size(); ++i) {
+            if (shards[i]->commandBatch.empty()) continue;
+            stopWait = std::max(stopWait, shards[i]->stopWait);
+        }
+    }
     std::lock_guard lock(stateMutex);
     FlushArrived();
     return stopWait;
 }
 
-void Peer::Impl::Serve(Shard& shard) {
-    while (true) {
-        long stopWait = RunCommands(shard);
-        if (stopWait >= 0) return Stop(shard, static_cast<uint32_t>(stopWait));
-        ENetEvent event;
-        int result = enet_host_service(shard.host, &event, kServiceWaitMs);
-        {
-            std::lock_guard lock(stateMutex);
-            shard.roundTime = Clock::now();
-            while (result > 0) {
-                HandleEvent(shard, event);
-                result = enet_host_service(shard.host, &event, 0);
-            }
-            Clock::time_point now = Clock::now();
-            CheckDeadlines(shard, now);
-            RefreshStatistics(shard, now);
-            FlushArrived();
-        }
-        FeedBacklogs(shard);
-        ReleaseMemoryAfterBursts(shard, shard.roundTime);
+void Peer::Impl::WaitForTraffic() {
+    WaitForAny(waitSockets.data(), waitSockets.size(), kServiceWaitMs);
+    uint8_t rings[64];
+    ENetBuffer buffer{rings, sizeof rings};
+    while (enet_socket_receive(doorbell, nullptr, &buffer, 1) > 0) {
     }
 }
 
-void Peer::Impl::Stop(Shard& shard, uint32_t waitMs) {
-    ENetHost*& host = shard.host;
-    {
-        std::lock_guard lock(stateMutex);
-        for (Connection* c : shard.connections) {
+void Peer::Impl::Serve() {
+    while (true) {
+        long stopWait = RunAllCommands();
+        if (stopWait >= 0) return Stop(static_cast<uint32_t>(stopWait));
+        WaitForTraffic();
+        {
+            std::lock_guard lock(stateMutex);
+            const Clock::time_point roundTime = Clock::now();
+            for (const auto& shard : shards) {
+                shard->roundTime = roundTime;
+                ENetEvent event;
+                while (enet_host_service(shard->host, &event, 0) > 0) HandleEvent(*shard, event);
+            }
+            Clock::time_point now = Clock::now();
+            for (const auto& shard : shards) {
+                CheckDeadlines(*shard, now);
+                RefreshStatistics(*shard, now);
+            }
+            FlushArrived();
+        }
+        for (const auto& shard : shards) {
+            FeedBacklogs(*shard);
+            ReleaseMemoryAfterBursts(*shard, shard->roundTime);
+        }
+    }
+}
+
+void Peer::Impl::Stop(uint32_t waitMs) {
+    std::unique_lock lock(stateMutex);
+    for (const auto& shard : shards) {
+        for (Connection* c : shard->connections) {
             if (c->enetPeer == nullptr) continue;
             const bool sayGoodbye = c->state == ConnectionState::kEstablished && (!c->closing || c->goodbyeWaits);
             if (sayGoodbye && waitMs > 0) {
@@ -789,15 +865,24 @@ void Peer::Impl::Stop(Shard& shard, uint32_t waitMs) {
             c->enetPeer = nullptr;
         }
     }
+    lock.unlock();
+    const auto connected = [this] {
+        return std::any_of(shards.begin(), shards.end(), [](const auto& s) { return s->host->connectedPeers > 0; });
+    };
     Clock::time_point end = Clock::now() + milliseconds(waitMs);
-    while (Clock::now() < end && host->connectedPeers > 0) {
-        ENetEvent event;
-        if (enet_host_service(host, &event, kServiceWaitMs) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
+    while (Clock::now() < end && connected()) {
+        WaitForTraffic();
+        for (const auto& shard : shards) {
+            ENetEvent event;
+            while (enet_host_service(shard->host, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
     }
-    enet_host_flush(host);
-    enet_host_destroy(host);
-    host = nullptr;
+    for (const auto& shard : shards) {
+        enet_host_flush(shard->host);
+        enet_host_destroy(shard->host);
+        shard->host = nullptr;
+    }
 }
 
 }  // namespace net

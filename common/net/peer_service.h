@@ -1,8 +1,10 @@
 #pragma once
-// Inside of the peer: the connection table that the application thread and the service threads
-// share, the queues between them, and the service threads, each owning an ENet host (a socket)
-// and the connections that reach it. Only a host's own thread touches its ENet objects (packets
-// aside, which the application thread creates and hands over whole).
+// Inside of the peer: the connection table that the application thread and the service thread
+// share, the queues between them, and the service thread that owns the ENet hosts. A server may
+// have several hosts (shards), each a socket on the one port with the connections that reach
+// it; a large burst of sends is then handed out by a helper thread per shard besides the
+// service thread, while that waits. Only the service thread, or a shard's helper in its turn,
+// touches ENet objects (packets aside, which the application thread creates and hands over whole).
 
 #include <enet/enet.h>
 #include <enet/time.h>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -59,6 +62,9 @@ inline size_t SpareSlots(size_t maxConnections) {
 inline constexpr enet_uint32 kServiceWaitMs = 1;
 // Room for commands the service thread keeps between rounds, about 16 ms of a full server's relays.
 inline constexpr size_t kKeptCommands = 4096;
+// Sends times recipients in one shard's commands from which the shards' helpers share the work
+// out: a few hundred datagrams, a millisecond or more of sending.
+inline constexpr size_t kSharedBurstSends = 1000;
 // Once this much has been sent, the memory it took goes back to the system when sending
 // pauses, or after a period of sending without pause: a few milliseconds each time.
 inline constexpr size_t kReleaseAfterBytes = 1024 * 1024;
@@ -71,7 +77,7 @@ inline constexpr auto kStatisticsInterval = milliseconds(100);
 
 
 // Drops one reference a queue of ours held; the last one frees the packet.
-// The reference count is ENet's own, which is not atomic: a packet belongs to one service thread.
+// The reference count is ENet's own, which is not atomic: a packet belongs to one shard.
 inline void Release(ENetPacket* packet) {
     if (--packet->referenceCount == 0) enet_packet_destroy(packet);
 }
@@ -112,12 +118,17 @@ struct Outgoing {
     uint32_t round = 0;
 };
 
+// Drops, releasing their packets, the sequenced updates of `staged` (one connection's, oldest
+// first) that a newer one of their stream from a later round follows; the updates of one round
+// all stay. `newestRound` is scratch.
+void DropSuperseded(std::vector<Outgoing>& staged, std::unordered_map<uint64_t, uint32_t>& newestRound);
+
 struct Shard;
 
 struct Connection {
     uint64_t serial = 0;
-    Shard* shard = nullptr;  // the service thread that owns it, for its whole life
-    ENetPeer* enetPeer = nullptr;  // touched by its service thread only
+    Shard* shard = nullptr;  // the host it is on, for its whole life
+    ENetPeer* enetPeer = nullptr;  // touched by the service thread only
     SystemAddress address;
     Guid guid;
     ConnectionState state = ConnectionState::kConnecting;
@@ -166,17 +177,19 @@ struct Command {
     uint32_t round = 0;  // the application's round of sending it was queued in
 };
 
-// One service thread, its ENet host and its share of the connections.
+// An ENet host, the commands for its connections, and its helper for large bursts.
 struct Shard {
     ENetHost* host = nullptr;
-    std::thread thread;
+    std::thread helper;  // none for the first shard, which the service thread serves itself
+    std::binary_semaphore go{0};
+    bool retire = false;
+    long stopWait = -1;
 
     std::mutex outMutex;
     std::vector<Command> outgoing;
 
-    std::vector<Connection*> connections;  // its own, oldest first; stateMutex
-
-    // Its thread only.
+    // Whoever serves the shard at the time, the service thread or its helper.
+    std::vector<Connection*> connections;  // its own, oldest first
     std::vector<Command> commandBatch;
     std::vector<Connection*> sendRecipients;  // connections with a share of the run being handed out
     bool runSpansRounds = false;  // the run holds sequenced updates of more than one round
@@ -188,7 +201,8 @@ struct Shard {
     Clock::time_point lastRelease;
     Clock::time_point lastHandOver;
 
-    void Queue(Command command);
+    // True when the queue had been empty.
+    bool Queue(Command command);
 };
 
 // ENet's flush walks every slot of the host, a datagram per peer and walk; shown only one
@@ -210,6 +224,14 @@ struct Peer::Impl {
     std::atomic<bool> active{false};
     // The first one also makes the outgoing connections.
     std::vector<std::unique_ptr<Shard>> shards;
+    std::thread service;
+    std::counting_semaphore<> helpersDone{0};
+    // A socket of its own on the loopback that the service thread waits on besides the hosts':
+    // a datagram to it wakes the thread for what the application has just queued.
+    ENetSocket doorbell = ENET_SOCKET_NULL;
+    ENetAddress doorbellAddress{};
+    std::vector<ENetSocket> waitSockets;  // the hosts' and the doorbell
+    std::atomic<bool> ringDue{false};  // commands were queued since the last ring
     SystemAddress boundAddress;
     std::string startupError;
     unsigned maximumConnections = 0;
@@ -223,7 +245,7 @@ struct Peer::Impl {
 
     // Which shard a send to one connection goes to, by GUID and by address: kept beside the
     // connection table, so that the application thread's sends never wait for that table's lock
-    // while a service thread hands out a burst.
+    // while the service thread hands out a burst.
     std::mutex routeMutex;
     std::unordered_map<uint64_t, Shard*> routeByGuid;
     std::unordered_map<uint64_t, Shard*> routeByAddress;
@@ -250,11 +272,18 @@ struct Peer::Impl {
 
     std::vector<Plugin*> plugins;  // application thread only
 
-    std::vector<OwnedPacket*> arrived;  // service threads; stateMutex
+    std::vector<OwnedPacket*> arrived;  // service thread and helpers; stateMutex
 
     // Either thread.
     Shard* RouteOf(const AddressOrGuid& target);
+    void QueueTo(Shard& shard, Command command);
     void QueueToAll(Command command);
+    bool OpenDoorbell();
+    // Wakes the service thread for what was queued. Called once the application is done for the
+    // moment: it has found nothing more to receive, or nothing waits for it as it sends. A
+    // server's relays made while it works through its packets thus leave together, a client's
+    // state at once.
+    void RingIfDue();
     uint32_t QueueSend(const uint8_t* data, size_t length, uint8_t channel, enet_uint32 flags, AddressOrGuid target,
                        bool broadcast);
 
@@ -280,7 +309,7 @@ struct Peer::Impl {
     // one of them was its opening.
     bool DiscardQueued(uint64_t serial);
 
-    // Service threads, each on its own shard; stateMutex held unless said otherwise.
+    // Service thread, or a shard's helper for that shard; stateMutex held unless said otherwise.
     void Emit(const Connection& c, uint8_t messageId);
     // One message of a received ENet packet, which gains a reference when it is delivered.
     // Sequenced states are the first to go when the application's queue is full.
@@ -294,7 +323,6 @@ struct Peer::Impl {
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
     static bool WantsBroadcast(const Command& send, const Connection& c);
     static void Stage(Connection& c, const Command& send, uint64_t stream);
-    static void DropSuperseded(Connection& c);
     void HandOver(Connection& c);
     // Sends batches from the backlogs, game messages first, until inFlight reaches limit;
     // the bytes it ends with.
@@ -323,10 +351,16 @@ struct Peer::Impl {
     void HandleEvent(Shard& shard, ENetEvent& event);
     void CheckDeadlines(Shard& shard, Clock::time_point now);
     static void RefreshStatistics(Shard& shard, Clock::time_point now);
-    // Returns the stop command's wait, or -1 to go on; takes stateMutex itself.
+    // The commands of a shard taken before; returns the stop command's wait, or -1 to go on;
+    // takes stateMutex itself.
     long RunCommands(Shard& shard);
-    void Serve(Shard& shard);
-    void Stop(Shard& shard, uint32_t waitMs);
+    // Every shard's commands, a large burst shared out among the helpers; same result.
+    long RunAllCommands();
+    void Help(Shard& shard);
+    // Until a datagram arrives on any socket, or the service wait has passed.
+    void WaitForTraffic();
+    void Serve();
+    void Stop(uint32_t waitMs);
 };
 
 }  // namespace net

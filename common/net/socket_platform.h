@@ -1,7 +1,7 @@
 #pragma once
-// Several sockets on one UDP port, each served by a thread of its own: the system spreads the
-// remote addresses over them, each address always to the same socket. Where the system cannot
-// share a port so, one socket serves everything.
+// What the system's sockets can do differs by platform. Several sockets on one UDP port: the
+// system spreads the remote addresses over them, each address always to the same socket; where
+// it cannot share a port so, one socket serves everything. And a wait on several sockets.
 
 #include <enet/enet.h>
 
@@ -9,7 +9,8 @@
 
 namespace net {
 
-// How many sockets, each with its service thread, share the traffic of this many connections.
+// How many sockets, each with a thread to hand out its share of a large burst, share the
+// traffic of this many connections.
 size_t ServiceThreadsFor(size_t maxConnections);
 
 // Binds a probe socket that does not share its port, so that a port another program (or another
@@ -20,5 +21,8 @@ bool ClaimPort(ENetAddress& address);
 // Binds an unbound socket to the address, sharing the port with the sockets bound so before.
 // False with errno set.
 bool BindSharedPort(ENetSocket socket, const ENetAddress& address);
+
+// Until one of the sockets has a datagram to read, or the time has passed.
+void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs);
 
 }  // namespace net

@@ -1,12 +1,16 @@
-#include "port_sharing.h"
+#include "socket_platform.h"
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+#if !defined(_WIN32)
+#include <poll.h>
 #endif
 
 namespace net {
@@ -15,7 +19,7 @@ namespace {
 // A service thread keeps up with about this many connections at a full server's relay rate,
 // with room to spare.
 constexpr size_t kConnectionsPerThread = 25;
-constexpr size_t kMaximumThreads = 4;
+constexpr size_t kMaximumThreads = 3;
 }  // namespace
 
 #if defined(__linux__)
@@ -60,6 +64,32 @@ bool BindSharedPort(ENetSocket socket, const ENetAddress& address) {
 size_t ServiceThreadsFor(size_t) { return 1; }
 bool ClaimPort(ENetAddress&) { return false; }
 bool BindSharedPort(ENetSocket, const ENetAddress&) { return false; }
+
+#endif
+
+#if defined(_WIN32)
+
+// Windows' socket sets are lists, without the descriptor limit of a POSIX one.
+void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs) {
+    ENetSocketSet readable;
+    ENET_SOCKETSET_EMPTY(readable);
+    for (size_t i = 0; i < count; ++i) ENET_SOCKETSET_ADD(readable, sockets[i]);
+    enet_socketset_select(0, &readable, nullptr, timeoutMs);
+}
+
+#else
+
+void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs) {
+    pollfd waits[8];
+    std::vector<pollfd> more;
+    pollfd* wait = waits;
+    if (count > std::size(waits)) {
+        more.resize(count);
+        wait = more.data();
+    }
+    for (size_t i = 0; i < count; ++i) wait[i] = {sockets[i], POLLIN, 0};
+    poll(wait, static_cast<nfds_t>(count), static_cast<int>(timeoutMs));
+}
 
 #endif
 
