@@ -211,7 +211,7 @@ void ReportRelay(const RelayOutcome& r) {
                 static_cast<double>(r.received) / r.window, static_cast<unsigned long long>(lost),
                 Percent(lost, r.expected));
     std::printf("                      latency median %.2f ms, p99 %.2f ms, slowest %.2f ms\n",
-                r.latency.PercentileMs(0.5), r.latency.PercentileMs(0.99), r.latency.PercentileMs(1.0));
+                r.latency.PercentileMs(0.5), r.latency.PercentileMs(0.99), r.latency.MaxMs());
     std::printf("                      server CPU %.0f%% of one core (busiest thread %.0f%%), %.2f µs per "
                 "delivered update; bots CPU %.1f cores; server memory %ld KiB resident, %ld KiB peak\n",
                 100.0 * r.serverCpu / r.window, 100.0 * r.busiestThread / r.window,

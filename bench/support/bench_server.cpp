@@ -160,11 +160,13 @@ void LatencyHistogram::Add(int64_t microseconds) {
     const auto bucket = std::clamp<int64_t>(microseconds / kBucketUs, 0, static_cast<int64_t>(kBuckets) - 1);
     ++buckets_[static_cast<size_t>(bucket)];
     ++count_;
+    max_ = std::max(max_, microseconds);
 }
 
 void LatencyHistogram::Merge(const LatencyHistogram& other) {
     for (size_t i = 0; i < kBuckets; ++i) buckets_[i] += other.buckets_[i];
     count_ += other.count_;
+    max_ = std::max(max_, other.max_);
 }
 
 double LatencyHistogram::PercentileMs(double fraction) const {
