@@ -166,12 +166,6 @@ void BitStream::AlignWriteToByteBoundary() {
     bitsUsed_ += fill;
 }
 
-bool BitStream::CanRead(size_t bitCount) {
-    if (bitCount <= bitsUsed_ - readOffset_) return true;
-    readOffset_ = bitsUsed_;
-    return false;
-}
-
 bool BitStream::ReadBits(uint8_t* destination, size_t bitCount) {
     if (!CanRead(bitCount)) return false;
     if (bitCount == 0) return true;  // an empty stream may have no bytes at all
@@ -217,17 +211,26 @@ bool BitStream::ReadUInt16(uint16_t& value) {
     return true;
 }
 
+// The sync messages are mostly 32-bit fields off the byte boundary, thousands a client's pass:
+// they are taken from the four or five bytes they lie in at once.
+inline uint32_t BitStream::TakeWord32() {
+    const uint8_t* in = data_ + readOffset_ / 8;
+    const unsigned shift = readOffset_ & 7;
+    const uint64_t bytes = uint64_t{in[0]} << 32 | uint64_t{in[1]} << 24 | uint64_t{in[2]} << 16 |
+                           uint64_t{in[3]} << 8 | (shift != 0 ? uint64_t{in[4]} : 0);
+    readOffset_ += 32;
+    return static_cast<uint32_t>(bytes >> (8 - shift));
+}
+
 bool BitStream::ReadInt32(int32_t& value) {
-    uint8_t bytes[4];
-    if (!ReadBits(bytes, 32)) return false;
-    value = static_cast<int32_t>((uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
-                                 (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]});
+    if (!CanRead(32)) return false;
+    value = static_cast<int32_t>(TakeWord32());
     return true;
 }
 
 bool BitStream::ReadFloat(float& value) {
-    int32_t bits;
-    if (!ReadInt32(bits)) return false;
+    if (!CanRead(32)) return false;
+    const uint32_t bits = TakeWord32();
     std::memcpy(&value, &bits, sizeof value);
     return true;
 }
@@ -242,9 +245,9 @@ bool BitStream::ReadInt64(int64_t& value) {
 }
 
 bool BitStream::ReadBool(bool& value) {
-    uint8_t bit;
-    if (!ReadBits(&bit, 1)) return false;
-    value = (bit & 0x80) != 0;
+    if (!CanRead(1)) return false;
+    value = (data_[readOffset_ / 8] >> (7 - (readOffset_ & 7)) & 1) != 0;
+    ++readOffset_;
     return true;
 }
 

@@ -69,7 +69,14 @@ public:
     void Reset();
 
 private:
-    bool CanRead(size_t bitCount);
+    // Inline: every field's read asks it.
+    bool CanRead(size_t bitCount) {
+        if (bitCount <= bitsUsed_ - readOffset_) return true;
+        readOffset_ = bitsUsed_;
+        return false;
+    }
+    // The 32 bits at the read offset, which the caller has checked are there.
+    uint32_t TakeWord32();
     void Grow(size_t extraBits);
     // Room for byteCount bytes of own storage, keeping the bytes held so far.
     void Reserve(size_t byteCount);
