@@ -57,6 +57,31 @@ ViolationReporter installedReporter = printViolations;
 
 void checkNativeCall(const NativeSignature* signature, uint64_t hash, std::span<const uint64_t> args, uint64_t frame,
                      std::vector<NativeViolation>& violations) {
+    checkNativeCall(signature, signature ? signature->argumentCount() : 0, hash, args, frame, violations);
+}
+
+namespace {
+
+bool soundSlot(ArgumentKind kind, uint64_t slot) {
+    switch (kind) {
+        case ArgumentKind::Text: return readableAddress(slot);
+        case ArgumentKind::Output: return writableAddress(slot);
+        case ArgumentKind::Integer:
+        case ArgumentKind::Float: break;
+    }
+    return slot >> 32 == 0;
+}
+
+}  // namespace
+
+void checkNativeCall(const NativeSignature* signature, size_t expectedCount, uint64_t hash,
+                     std::span<const uint64_t> args, uint64_t frame, std::vector<NativeViolation>& violations) {
+    // Nearly every call is sound; the report is put together only for one that is not.
+    if (signature && args.size() == expectedCount) {
+        size_t n = 0;
+        while (n < args.size() && soundSlot(signature->argument(n), args[n])) ++n;
+        if (n == args.size()) return;
+    }
     NativeViolation violation;
     violation.frame = frame;
     violation.hash = hash;
@@ -66,7 +91,7 @@ void checkNativeCall(const NativeSignature* signature, uint64_t hash, std::span<
         return;
     }
     violation.role = signature->role;
-    violation.expectedCount = signature->argumentCount();
+    violation.expectedCount = expectedCount;
     if (args.size() != violation.expectedCount) {
         violation.kind = ViolationKind::ArgumentCount;
         violations.push_back(violation);
@@ -74,10 +99,7 @@ void checkNativeCall(const NativeSignature* signature, uint64_t hash, std::span<
     }
     for (size_t n = 0; n < args.size(); ++n) {
         ArgumentKind kind = signature->argument(n);
-        bool sound = kind == ArgumentKind::Text     ? readableAddress(args[n])
-                     : kind == ArgumentKind::Output ? writableAddress(args[n])
-                                                    : args[n] >> 32 == 0;
-        if (sound) continue;
+        if (soundSlot(kind, args[n])) continue;
         bool number = kind == ArgumentKind::Integer || kind == ArgumentKind::Float;
         violation.kind = number ? ViolationKind::HighHalfSet : ViolationKind::NoAddress;
         violation.argument = n;

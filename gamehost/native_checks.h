@@ -30,6 +30,9 @@ struct NativeViolation {
 // violation must not be read or written through.
 void checkNativeCall(const NativeSignature* signature, uint64_t hash, std::span<const uint64_t> args, uint64_t frame,
                      std::vector<NativeViolation>& violations);
+// The same with the signature's argument count already known.
+void checkNativeCall(const NativeSignature* signature, size_t expectedCount, uint64_t hash,
+                     std::span<const uint64_t> args, uint64_t frame, std::vector<NativeViolation>& violations);
 
 // Calls that went wrong the same way, the first of them and how many.
 struct ViolationGroup {

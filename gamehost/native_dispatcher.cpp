@@ -10,6 +10,8 @@ namespace gamehost {
 
 namespace {
 
+constexpr uint64_t kIndexMultiplier = 0x9E3779B97F4A7C15;  // 2^64 over the golden ratio
+
 std::string hexHash(uint64_t hash) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(hash));
@@ -19,27 +21,55 @@ std::string hexHash(uint64_t hash) {
 }  // namespace
 
 NativeDispatcher::NativeDispatcher(World& world, NativeChecks checks) : world_(world), checks_(checks) {
-    for (const NativeSignature& signature : nativeSignatures()) natives_[signature.hash].signature = &signature;
+    const std::span<const NativeSignature> signatures = nativeSignatures();
+    // At most half full, so that a look-up seldom takes a second step.
+    size_t capacity = 1;
+    indexShift_ = 64;
+    while (capacity < 2 * signatures.size()) {
+        capacity *= 2;
+        --indexShift_;
+    }
+    natives_.resize(capacity);
+    const size_t mask = capacity - 1;
+    for (const NativeSignature& signature : signatures) {
+        if (signature.hash == 0 || find(signature.hash)) throw std::logic_error("native " + hexHash(signature.hash) + " twice or as 0");
+        size_t place = (signature.hash * kIndexMultiplier) >> indexShift_;
+        while (natives_[place].hash != 0) place = (place + 1) & mask;
+        const std::string_view kinds(signature.arguments);
+        const bool numbersOnly = kinds.find_first_not_of("IF") == std::string_view::npos;
+        natives_[place] = {signature.hash, &signature, nullptr, kinds.size(), numbersOnly};
+    }
     for (auto area : {entityNatives(), pedNatives(), pedLookNatives(), vehicleNatives(), mapItemNatives(), worldNatives(),
                       screenNatives()})
         for (const NativeEffect& effect : area) {
-            auto native = natives_.find(effect.hash);
-            if (native == natives_.end())
-                throw std::logic_error("an effect for native " + hexHash(effect.hash) + ", which the table lacks");
-            if (native->second.effect) throw std::logic_error("two effects for native " + hexHash(effect.hash));
-            native->second.effect = effect.handler;
+            Native* native = find(effect.hash);
+            if (!native) throw std::logic_error("an effect for native " + hexHash(effect.hash) + ", which the table lacks");
+            if (native->effect) throw std::logic_error("two effects for native " + hexHash(effect.hash));
+            native->effect = effect.handler;
         }
+}
+
+NativeDispatcher::Native* NativeDispatcher::find(uint64_t hash) {
+    if (hash == 0) return nullptr;
+    const size_t mask = natives_.size() - 1;
+    for (size_t place = (hash * kIndexMultiplier) >> indexShift_;; place = (place + 1) & mask) {
+        Native& native = natives_[place];
+        if (native.hash == hash) return &native;
+        if (native.hash == 0) return nullptr;
+    }
 }
 
 void NativeDispatcher::init(uint64_t hash) {
     hash_ = hash;
-    args_.clear();
+    pushed_ = 0;
 }
 
-void NativeDispatcher::push(uint64_t value) { args_.push_back(value); }
+void NativeDispatcher::push(uint64_t value) {
+    if (pushed_ < kArgumentSlots) args_[pushed_++] = value;
+}
 
 const NativeSignature* NativeDispatcher::signature(uint64_t hash) const {
-    if (auto native = natives_.find(hash); native != natives_.end()) return native->second.signature;
+    if (const Native* native = const_cast<NativeDispatcher*>(this)->find(hash)) return native->signature;
     auto declared = declared_.find(hash);
     return declared == declared_.end() ? nullptr : &declared->second;
 }
@@ -59,27 +89,34 @@ void NativeDispatcher::note(const NativeViolation& violation) {
 }
 
 uint64_t* NativeDispatcher::call() {
-    auto native = natives_.find(hash_);
-    const NativeSignature* signature = native != natives_.end() ? native->second.signature : this->signature(hash_);
-    NativeHandler effect = native != natives_.end() ? native->second.effect : nullptr;
+    const Native* native = find(hash_);
+    const NativeSignature* signature = native ? native->signature : this->signature(hash_);
+    NativeHandler effect = native ? native->effect : nullptr;
+    const size_t expectedCount = native ? native->argumentCount : signature ? signature->argumentCount() : 0;
     uint64_t frame = world_.frame();
 
+    const std::span<uint64_t> args(args_.data(), pushed_);
     found_.clear();
-    checkNativeCall(signature, hash_, args_, frame, found_);
-    bool countRight = signature && args_.size() == signature->argumentCount();
+    // Most calls pass numbers only: sound when every high half is clear.
+    uint64_t highHalves = 0;
+    for (uint64_t slot : args) highHalves |= slot >> 32;
+    if (!native || !native->numbersOnly || args.size() != expectedCount || highHalves != 0)
+        checkNativeCall(signature, expectedCount, hash_, args, frame, found_);
+    bool countRight = signature && args.size() == expectedCount;
     bool observed = !observers_.empty() && (observers_.count(hash_) != 0 || observers_.count(0) != 0);
     std::optional<RecordedCall> record;
-    if (recording || observed) record = RecordedCall{frame, hash_, signature != nullptr, args_, {}, {}};
+    if (recording || observed)
+        record = RecordedCall{frame, hash_, signature != nullptr, std::vector<uint64_t>(args.begin(), args.end()), {}, {}};
     for (const NativeViolation& violation : found_) {
         note(violation);
         // A slot that held no address reaches the effect as null, so that nothing reads through it.
-        if (violation.kind == ViolationKind::NoAddress) args_[violation.argument] = 0;
+        if (violation.kind == ViolationKind::NoAddress) args[violation.argument] = 0;
     }
-    NativeContext context{world_, args_, result_};
+    NativeContext context{world_, args, result_};
     // Texts are copied before the effect runs: the addresses are valid only during the call.
     if (record && countRight)
-        for (size_t n = 0; n < args_.size(); ++n)
-            if (signature->argument(n) == ArgumentKind::Text && args_[n] != 0) record->texts[n] = context.text(n);
+        for (size_t n = 0; n < args.size(); ++n)
+            if (signature->argument(n) == ArgumentKind::Text && args[n] != 0) record->texts[n] = context.text(n);
 
     for (uint64_t& slot : result_) slot = 0;
     auto answer = answers_.empty() ? answers_.end() : answers_.find(hash_);

@@ -4,6 +4,7 @@
 // observers see the call. A call that breaks its signature (native_checks.h) is a violation:
 // a strict dispatcher keeps it for the test to fail on, a warning one prints it at once.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -52,20 +53,31 @@ public:
 
 private:
     struct Native {
+        uint64_t hash = 0;  // 0: a free place
         const NativeSignature* signature = nullptr;
         NativeHandler effect = nullptr;
+        size_t argumentCount = 0;
+        bool numbersOnly = false;  // no text or output slot, so no address to look up
     };
 
+    // The table is read on every native call, thousands of times a pass: open addressing over a
+    // power of two, a multiplication instead of a division per look-up.
+    Native* find(uint64_t hash);
     void note(const NativeViolation& violation);
 
     World& world_;
     NativeChecks checks_;
-    std::unordered_map<uint64_t, Native> natives_;
+    std::vector<Native> natives_;
+    unsigned indexShift_ = 0;
     std::unordered_map<uint64_t, NativeSignature> declared_;
     std::map<uint64_t, uint64_t> answers_;
     std::multimap<uint64_t, NativeObserver> observers_;
     uint64_t hash_ = 0;
-    std::vector<uint64_t> args_;
+    // Room for more slots than any native takes; the slots pushed beyond it are not kept, and
+    // the call, whose count can match no native then, is held to be of this many.
+    static constexpr size_t kArgumentSlots = 32;
+    std::array<uint64_t, kArgumentSlots> args_{};
+    size_t pushed_ = 0;
     std::vector<NativeViolation> found_;
     alignas(16) uint64_t result_[RESULT_SLOTS] = {};
     std::vector<RecordedCall> calls_;
