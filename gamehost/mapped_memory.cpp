@@ -77,12 +77,19 @@ private:
 
 bool mapped(uint64_t address, bool needWritable) {
     if (address < LOWEST_MAPPED_ADDRESS) return false;
-    // Most addresses lie on the stack of the thread that pushes them, so the region of the last
-    // sound address is tried first, without the lock.
-    thread_local Region last{0, 0, false, false};
-    if (address >= last.begin && address < last.end && (!needWritable || last.writable)) return true;
+    // Most addresses lie on the stack of the thread that pushes them, or among a few texts and
+    // tables, so the regions of the last sound addresses are tried first, without the lock.
+    constexpr size_t kRecentRegions = 4;
+    thread_local Region recent[kRecentRegions] = {};
+    thread_local size_t replaced = 0;
+    for (const Region& region : recent)
+        if (address >= region.begin && address < region.end && (!needWritable || region.writable)) return true;
     static MemoryMap map;
-    return map.contains(address, needWritable, last);
+    Region found{};
+    if (!map.contains(address, needWritable, found)) return false;
+    recent[replaced] = found;
+    replaced = (replaced + 1) % kRecentRegions;
+    return true;
 }
 
 }  // namespace
