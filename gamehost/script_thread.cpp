@@ -39,11 +39,27 @@ void ScriptThread::run() {
     changed_.notify_all();
 }
 
+namespace {
+constexpr auto kLongestSpin = std::chrono::microseconds(2000);
+}  // namespace
+
+bool ScriptThread::spinUntil(Turn turn) const {
+    const auto end = std::chrono::steady_clock::now() + kLongestSpin;
+    while (turn_.load(std::memory_order_acquire) != turn && !stopping_.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 ScriptThread::Resumed ScriptThread::resume(uint32_t timeoutMs) {
     std::unique_lock lock(mutex_);
     if (finished_) return Resumed::Ended;
     turn_ = Turn::Script;
     changed_.notify_all();
+    lock.unlock();
+    spinUntil(Turn::Host);
+    lock.lock();
     auto hostsTurn = [this] { return turn_ == Turn::Host; };
     if (timeoutMs == 0)
         changed_.wait(lock, hostsTurn);
@@ -56,6 +72,9 @@ void ScriptThread::yield() {
     std::unique_lock lock(mutex_);
     turn_ = Turn::Host;
     changed_.notify_all();
+    lock.unlock();
+    spinUntil(Turn::Script);
+    lock.lock();
     changed_.wait(lock, [this] { return turn_ == Turn::Script || stopping_; });
     if (stopping_) throw ScriptStopSignal{};
 }

@@ -3,6 +3,7 @@
 // or the script runs, never both. resume() runs the script until it yields (scriptWait) or
 // ends; yield() parks the script until the next resume().
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -44,12 +45,16 @@ public:
 private:
     enum class Turn { Host, Script };
     void run();
+    // Whether the turn came within a short spin: waking a thread that went to sleep takes tens
+    // of microseconds, longer on an idle virtual machine, and a pass hands over twice. The
+    // lock-free read is only a hint; the turn is taken under the lock as before.
+    bool spinUntil(Turn turn) const;
 
     std::function<void()> body_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    Turn turn_ = Turn::Host;
-    bool stopping_ = false;
+    std::atomic<Turn> turn_{Turn::Host};
+    std::atomic<bool> stopping_{false};
     bool finished_ = false;
     std::string outcome_;
     std::thread thread_;
