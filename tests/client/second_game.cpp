@@ -4,6 +4,8 @@
 // holds:
 //   self <x> <y>
 //   peer <handle> <x> <y>
+// and, at once, each native call its strict host holds against the plug-in:
+//   violation <what was wrong>
 // It ends by itself after a minute.
 #include <cstdio>
 
@@ -38,6 +40,9 @@ int main() {
         self.position = {kStartX + kMetresPerSecond * static_cast<float>(host.clock().milliseconds()) / 1000.0f,
                          300.0f, 40.0f};
         host.runFrame();
+        // The test ends this process by a signal, so the host's own report at its end never comes.
+        for (const gamehost::NativeViolation& violation : host.natives().takeViolations())
+            std::printf("violation %s\n", gamehost::describeViolation(violation).c_str());
         if (host.clock().milliseconds() < nextPrintMs) continue;
         nextPrintMs = host.clock().milliseconds() + kPrintEveryMs;
         std::printf("self %.2f %.2f\n", self.position.x, self.position.y);

@@ -132,6 +132,8 @@ TEST_F(TwoGames, EachGameShowsTheOtherPlayersPedAndItFollowsHisMovement) {
     ASSERT_TRUE(RunUntil(closeToUs)) << second_.Output();
     const float firstSeenY = SeenThere()->y;
     EXPECT_TRUE(RunUntil([&] { return SeenThere()->y > firstSeenY + 2.0f && closeToUs(); })) << second_.Output();
+    // The second game's host is as strict as ours.
+    EXPECT_EQ(second_.Output().find("violation "), std::string::npos) << second_.Output();
 }
 
 }  // namespace
