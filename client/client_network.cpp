@@ -1,11 +1,12 @@
 #include "client_network.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "chat_box.h"
 #include "clear_session.h"
+#include "client_config.h"
 #include "handlers/screen_and_world.h"
 #include "local_player.h"
 #include "natives.h"
@@ -43,8 +44,6 @@ const ConnectionEnd* FindConnectionEnd(uint8_t id) {
     return nullptr;
 }
 
-uint16_t PortNumber(const char* text) { return static_cast<uint16_t>(std::atoi(text)); }
-
 }  // namespace
 
 std::string PacketNotificationText(const net::Packet& packet) {
@@ -71,15 +70,18 @@ bool ClientNetwork::Connect(const char* ip, const char* port, const char* client
     CallNative(0x6C188BE134E074AA, "Connecting...");
     CallNative(0xBD12F8228410D9B4, 4);
 
+    const std::optional<uint16_t> serverPort = ReadPortNumber(port);
+    const std::optional<uint16_t> ownPort = ReadPortNumber(clientport);
+    if (!serverPort || !ownPort) return false;
     net::SocketDescriptor descriptor;
-    descriptor.port = PortNumber(clientport);
+    descriptor.port = *ownPort;
     descriptor.socketFamily = net::FAMILY_IPV4;
     const net::StartupResult started = peer.Startup(kClientMaxConnections, &descriptor, 1);
     if (started != net::RAKNET_STARTED && started != net::RAKNET_ALREADY_STARTED) return false;
     peer.SetOccasionalPing(true);
 
     const PaddedPassword padded = PadPassword(password);
-    if (peer.Connect(ip, PortNumber(port), padded.bytes, static_cast<int>(kPasswordLength), kConnectAttempts,
+    if (peer.Connect(ip, *serverPort, padded.bytes, static_cast<int>(kPasswordLength), kConnectAttempts,
                      kConnectAttemptIntervalMs, 0) != net::CONNECTION_ATTEMPT_STARTED) {
         return false;
     }

@@ -1,5 +1,8 @@
 #include "client_config.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "ini_file.h"
 
 std::string ReadConfigString(const char* file, const char* section, const char* key, const char* defaultValue) {
@@ -19,4 +22,12 @@ void ReadClientConfig(ClientConfig& config, const char* file) {
     config.username = ReadConfigString(file, "Details", "username", "");
     config.steam = ReadConfigBool(file, "Details", "steam", true);
     config.password = ReadConfigString(file, "Connection", "password", kDefaultPassword);
+}
+
+std::optional<uint16_t> ReadPortNumber(const char* text) {
+    if (text == nullptr) return std::nullopt;
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (errno == ERANGE || value < 0 || value > 65535) return std::nullopt;
+    return static_cast<uint16_t>(value);
 }

@@ -3,6 +3,8 @@
 // directory: the plug-in reads them at start and again each time F8 starts a connection.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "protocol.h"
@@ -24,3 +26,7 @@ std::string ReadConfigString(const char* file, const char* section, const char* 
 // True only for the exact texts "True" and "true"; a missing key gives the default.
 bool ReadConfigBool(const char* file, const char* section, const char* key, bool defaultValue);
 void ReadClientConfig(ClientConfig& config, const char* file = kClientConfigFile);
+// A port setting read as atoi reads a number (leading blanks, a sign, the digits up to the first
+// other character); nothing for a number outside 0 to 65535, which a cast would wrap onto
+// another port (70000 onto 4464).
+std::optional<uint16_t> ReadPortNumber(const char* text);

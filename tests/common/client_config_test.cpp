@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -92,6 +93,23 @@ TEST_F(ClientConfigFile, AnEditTakesEffectAtTheNextRead) {
     Write("[Connection]\nip=127.0.0.2\n");
     ReadClientConfig(config, path_.c_str());
     EXPECT_EQ(config.ip, "127.0.0.2");
+}
+
+TEST(ReadPortNumberTest, ReadsAsAtoiDoesButRefusesWhatWouldWrap) {
+    struct Case {
+        const char* text;
+        std::optional<uint16_t> port;
+    };
+    const Case cases[] = {
+        {"7792", 7792},  {"0", 0},           {"65535", 65535},    {"  7792", 7792},
+        {"7792x", 7792}, {"+80", 80},        {"", 0},             {"abc", 0},
+        {"65536", {}},   {"70000", {}},      {"-1", {}},          {"99999999999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadPortNumber(c.text), c.port);
+    }
+    EXPECT_EQ(ReadPortNumber(nullptr), std::nullopt);
 }
 
 }  // namespace

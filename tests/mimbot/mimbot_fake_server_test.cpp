@@ -235,7 +235,11 @@ TEST(MimbotWithFakeServer, AnAttemptThatCannotStartIsReportedInOneLine) {
         const char* ip;
         const char* port;
     };
-    const Case cases[] = {{"no address", "", "7777"}, {"no port", "127.0.0.1", ""}};
+    // A port outside 0 to 65535 would otherwise wrap onto another (70000 onto 4464).
+    const Case cases[] = {{"no address", "", "7777"},
+                          {"no port", "127.0.0.1", ""},
+                          {"a port past 65535", "127.0.0.1", "70000"},
+                          {"a negative port", "127.0.0.1", "-1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MimbotProcess bot(kMimbotBinary);

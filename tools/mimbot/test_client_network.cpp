@@ -1,7 +1,7 @@
 #include "test_client_network.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "console_lines.h"
@@ -37,8 +37,6 @@ const ConnectionEnd* FindConnectionEnd(uint8_t id) {
     }
     return nullptr;
 }
-
-uint16_t PortNumber(const char* text) { return static_cast<uint16_t>(std::atoi(text)); }
 
 void OnConnectionAccepted(const net::Packet& packet) {
     TestClientNetwork& network = *testClientNetwork;
@@ -98,8 +96,11 @@ void HandleTestClientPacket(const net::Packet& packet) {
 bool ConnectToServer(const char* ip, const char* port, const char* clientport) {
     if (ip == nullptr || port == nullptr || clientport == nullptr) return false;
     TestClientNetwork& network = *testClientNetwork;
+    const std::optional<uint16_t> serverPort = ReadPortNumber(port);
+    const std::optional<uint16_t> ownPort = ReadPortNumber(clientport);
+    if (!serverPort || !ownPort) return false;
     net::SocketDescriptor descriptor;
-    descriptor.port = PortNumber(clientport);
+    descriptor.port = *ownPort;
     descriptor.socketFamily = net::FAMILY_IPV4;
     // Without a socket no message would ever arrive to tell of the failure.
     if (network.peer.Startup(kTestClientMaxConnections, &descriptor, 1) != net::RAKNET_STARTED) return false;
@@ -108,7 +109,7 @@ bool ConnectToServer(const char* ip, const char* port, const char* clientport) {
     const PaddedPassword password = PadPassword(testClientConfig.password);
     // An attempt that never starts (no address, an address that does not resolve) would leave
     // the program waiting for an answer that cannot come.
-    if (network.peer.Connect(ip, PortNumber(port), password.bytes, static_cast<int>(kPasswordLength),
+    if (network.peer.Connect(ip, *serverPort, password.bytes, static_cast<int>(kPasswordLength),
                              kConnectAttempts, kConnectAttemptIntervalMs, 0) != net::CONNECTION_ATTEMPT_STARTED)
         return false;
     network.active = true;
