@@ -139,6 +139,8 @@ TEST_F(ChatBoxTest, ALongTextIsWrappedOnceAtItsLastSpaceOrAtByte92WithTheLastCol
         // Never inside a colour code: the cut moves before a code at bytes 90 or 91.
         {letters.substr(0, 90) + "~g~" + letters.substr(0, 10), {letters.substr(0, 90), "~w~~g~" + letters.substr(0, 10)}},
         {letters.substr(0, 91) + "~g~" + letters.substr(0, 10), {letters.substr(0, 91), "~w~~g~" + letters.substr(0, 10)}},
+        // Codes that overlap: moving before the one at byte 91 would split the one at 89.
+        {letters.substr(0, 89) + "~~~x~" + letters.substr(0, 10), {letters.substr(0, 89), "~w~~~~x~" + letters.substr(0, 10)}},
         // A space between two tildes belongs to a code too.
         {letters.substr(0, 50) + "~ ~" + letters.substr(0, 60),
          {letters.substr(0, 50) + "~ ~" + letters.substr(0, 39), "~ ~" + letters.substr(0, 21)}},
