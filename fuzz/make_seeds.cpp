@@ -14,6 +14,7 @@
 #include "fuzz_frames.h"
 #include "fuzz_transfer_layout.h"
 #include "handshake.h"
+#include "message_batch.h"
 #include "protocol.h"
 #include "rpc_catalogue.h"
 
@@ -346,6 +347,12 @@ int main(int argc, char** argv) {
         std::string seed = std::string(pattern) + "\x0A\x01\x02\x03";
         Seed("ban_pattern", std::to_string(written), seed);
     }
+    // Batches as a connection sends them: a few small messages, and one message longer than a
+    // byte of length can tell.
+    std::vector<uint8_t> batch;
+    for (const std::string& message : {std::string("\x87hello"), std::string(1, '\x88'), std::string(300, 'm')})
+        net::AppendFramed(batch, reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    Seed("message_batch", "three", batch);
     // Lines as the server says them: a player's chat, and a text long enough to be cut.
     Seed("chat_lines", "player", std::string("~b~Alice:~w~ hello everyone"));
     Seed("chat_lines", "long", "~b~Alice:~w~ " + std::string(60, 'x') + " ~r~" + std::string(40, 'y') + "\xC3\xA9");
