@@ -205,6 +205,10 @@ TEST_F(MysqlEndToEnd, QueryResultsReachTheScriptAsTablesOfTexts) {
         {"text", "SELECT 'K\xC3\xBChn ; = \"q\"' AS t", "1 {t=string:K\xC3\xBChn ; = \"q\"}"},
         {"syntax error", "SELEC 1", "0"},
         {"after an error", "SELECT COUNT(*) AS n FROM {db}.people", "1 {n=string:2}"},
+        // One statement a call: a second one, as a name with a quote in it could smuggle in,
+        // is refused with the first.
+        {"two statements", "SELECT 1 AS a; DELETE FROM {db}.people", "0"},
+        {"none deleted", "SELECT COUNT(*) AS n FROM {db}.people", "1 {n=string:2}"},
     };
     std::string body = ConnectAndCreateDatabase();
     for (const Case& c : cases) body += std::string("Show('") + c.label + "', Query([==[" + c.sql + "]==]))\n";
