@@ -23,40 +23,43 @@ std::string hexHash(uint64_t hash) {
 NativeDispatcher::NativeDispatcher(World& world, NativeChecks checks) : world_(world), checks_(checks) {
     const std::span<const NativeSignature> signatures = nativeSignatures();
     // At most half full, so that a look-up seldom takes a second step.
-    size_t capacity = 1;
-    indexShift_ = 64;
+    size_t capacity = 2;
+    indexShift_ = 63;
     while (capacity < 2 * signatures.size()) {
         capacity *= 2;
         --indexShift_;
     }
     natives_.resize(capacity);
-    const size_t mask = capacity - 1;
     for (const NativeSignature& signature : signatures) {
-        if (signature.hash == 0 || find(signature.hash)) throw std::logic_error("native " + hexHash(signature.hash) + " twice or as 0");
-        size_t place = (signature.hash * kIndexMultiplier) >> indexShift_;
-        while (natives_[place].hash != 0) place = (place + 1) & mask;
+        Native& place = natives_[placeOf(signature.hash)];
+        if (signature.hash == 0 || place.hash != 0)
+            throw std::logic_error("native " + hexHash(signature.hash) + " twice in the table, or as 0");
         const std::string_view kinds(signature.arguments);
         const bool numbersOnly = kinds.find_first_not_of("IF") == std::string_view::npos;
-        natives_[place] = {signature.hash, &signature, nullptr, kinds.size(), numbersOnly};
+        place = {signature.hash, &signature, nullptr, kinds.size(), numbersOnly};
     }
     for (auto area : {entityNatives(), pedNatives(), pedLookNatives(), vehicleNatives(), mapItemNatives(), worldNatives(),
                       screenNatives()})
         for (const NativeEffect& effect : area) {
-            Native* native = find(effect.hash);
-            if (!native) throw std::logic_error("an effect for native " + hexHash(effect.hash) + ", which the table lacks");
-            if (native->effect) throw std::logic_error("two effects for native " + hexHash(effect.hash));
-            native->effect = effect.handler;
+            Native& native = natives_[placeOf(effect.hash)];
+            if (native.hash != effect.hash || effect.hash == 0)
+                throw std::logic_error("an effect for native " + hexHash(effect.hash) + ", which the table lacks");
+            if (native.effect) throw std::logic_error("two effects for native " + hexHash(effect.hash));
+            native.effect = effect.handler;
         }
 }
 
-NativeDispatcher::Native* NativeDispatcher::find(uint64_t hash) {
-    if (hash == 0) return nullptr;
+// The table is never more than half full, so a free place always ends the search.
+size_t NativeDispatcher::placeOf(uint64_t hash) const {
     const size_t mask = natives_.size() - 1;
-    for (size_t place = (hash * kIndexMultiplier) >> indexShift_;; place = (place + 1) & mask) {
-        Native& native = natives_[place];
-        if (native.hash == hash) return &native;
-        if (native.hash == 0) return nullptr;
-    }
+    size_t place = (hash * kIndexMultiplier) >> indexShift_;
+    while (natives_[place].hash != hash && natives_[place].hash != 0) place = (place + 1) & mask;
+    return place;
+}
+
+const NativeDispatcher::Native* NativeDispatcher::find(uint64_t hash) const {
+    const Native& native = natives_[placeOf(hash)];
+    return hash != 0 && native.hash == hash ? &native : nullptr;
 }
 
 void NativeDispatcher::init(uint64_t hash) {
@@ -69,7 +72,7 @@ void NativeDispatcher::push(uint64_t value) {
 }
 
 const NativeSignature* NativeDispatcher::signature(uint64_t hash) const {
-    if (const Native* native = const_cast<NativeDispatcher*>(this)->find(hash)) return native->signature;
+    if (const Native* native = find(hash)) return native->signature;
     auto declared = declared_.find(hash);
     return declared == declared_.end() ? nullptr : &declared->second;
 }

@@ -62,7 +62,9 @@ private:
 
     // The table is read on every native call, thousands of times a pass: open addressing over a
     // power of two, a multiplication instead of a division per look-up.
-    Native* find(uint64_t hash);
+    // The hash's entry, or the free place where it would go.
+    size_t placeOf(uint64_t hash) const;
+    const Native* find(uint64_t hash) const;
     void note(const NativeViolation& violation);
 
     World& world_;
