@@ -43,13 +43,11 @@ namespace {
 constexpr auto kLongestSpin = std::chrono::microseconds(2000);
 }  // namespace
 
-bool ScriptThread::spinUntil(Turn turn) const {
+void ScriptThread::spinUntil(Turn turn) const {
     const auto end = std::chrono::steady_clock::now() + kLongestSpin;
-    while (turn_.load(std::memory_order_acquire) != turn && !stopping_.load(std::memory_order_acquire)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
+    while (turn_.load(std::memory_order_acquire) != turn && !stopping_.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
-    }
-    return true;
 }
 
 ScriptThread::Resumed ScriptThread::resume(uint32_t timeoutMs) {

@@ -45,10 +45,10 @@ public:
 private:
     enum class Turn { Host, Script };
     void run();
-    // Whether the turn came within a short spin: waking a thread that went to sleep takes tens
-    // of microseconds, longer on an idle virtual machine, and a pass hands over twice. The
+    // Waits a moment for the turn without sleeping: waking a thread that went to sleep takes
+    // tens of microseconds, longer on an idle virtual machine, and a pass hands over twice. The
     // lock-free read is only a hint; the turn is taken under the lock as before.
-    bool spinUntil(Turn turn) const;
+    void spinUntil(Turn turn) const;
 
     std::function<void()> body_;
     mutable std::mutex mutex_;
