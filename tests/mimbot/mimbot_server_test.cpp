@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "mimbot_process.h"
+#include "net_types.h"
 #include "scripted_client.h"
 #include "server_process.h"
 
@@ -136,6 +137,23 @@ TEST(MimbotWithServer, ABannedAddressAndAFullServerAreTold) {
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(bot.IsRunning());
     }
+}
+
+// The refusal has no line of its own: its identifier byte is printed as text, one line that
+// holds only that byte, and the program waits on.
+TEST(MimbotWithServer, AWrongPasswordIsRefusedWithTheRefusalsByteAsItsOnlyLine) {
+    RealServer server;
+    ASSERT_TRUE(server.Start()) << server.Process().Output();
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni(MakeMimbotIni(server.Port(), "Guesser", "password=not-this"));
+    ASSERT_TRUE(bot.Start());
+    const std::string refusal = std::string(1, static_cast<char>(net::ID_INVALID_PASSWORD)) + "\n";
+    ASSERT_TRUE(bot.WaitForOutput("joining with port: " + std::to_string(server.Port()) + "\n" + refusal))
+        << bot.Output();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(bot.IsRunning());
+    EXPECT_EQ(bot.Output().find("Hi ~b~"), std::string::npos) << bot.Output();
+    EXPECT_EQ(server.Process().Output().find("connected "), std::string::npos) << server.Process().Output();
 }
 
 std::string ReadWhole(const fs::path& path) {
