@@ -36,6 +36,10 @@ TEST_F(ConnectionTest, SetPlayerNameTellsEveryClientTheNameTheSlotHolds) {
 
 TEST_F(ConnectionTest, QuestionsAboutPlayersAndSlots) {
     Players();
+    // Cy left slot 2 and joined again in slot 5.
+    AddJoinedPlayer(5, "Cy");
+    playerPool[2].name = "Cy";
+    playerPool[2].guid = TestGuid(2);
     serverConfig->maxplayers = 32;
     const std::pair<const char*, const char*> cases[] = {
         {"GetPlayerName(0)", "Ann"},
@@ -43,13 +47,14 @@ TEST_F(ConnectionTest, QuestionsAboutPlayersAndSlots) {
         {"IsPlayerConnected(0)", "true"},
         {"IsPlayerConnected(7)", "false"},  // join accepted, no "PlayerConnect" yet
         {"IsPlayerConnected(-1)", "false"},
-        // The online Ann, not the one who left from a lower slot.
+        // The players online, not the ones who left, even from a lower slot.
         {"GetPlayerId('Ann')", "0"},
+        {"GetPlayerId('Cy')", "5"},
         {"GetPlayerId('Bob')", "7"},
         {"GetPlayerId('ann')", "-1"},
         {"GetPlayerId('')", "-1"},
         {"GetPlayerPoolSize()", "7"},
-        {"GetPlayerCount()", "2"},
+        {"GetPlayerCount()", "3"},
         {"GetMaxPlayers()", "32"},
         // No connection answers for these: no network here, a free slot, outside the pool.
         {"GetPlayerIp(0)", "UNASSIGNED_SYSTEM_ADDRESS"},
