@@ -65,9 +65,17 @@ int32_t AddObject(const std::string& model, float x, float y, float z) {
 
 int32_t AddCheckpoint(int32_t type, float x, float y, float z, float targetX, float targetY, float targetZ,
                       float radius, int32_t red, int32_t green, int32_t blue, int32_t alpha, int32_t extra) {
+    // The heights stay with the slot: a script may set them on a free slot before it creates the
+    // checkpoint there, and a removed checkpoint's heights are the next one's.
+    const auto free = std::find_if(checkpointPool.begin(), checkpointPool.end(),
+                                   [](const Checkpoint& c) { return !IsSlotInUse(c); });
+    if (free == checkpointPool.end()) return -1;
+    const float height = free->height;
+    const float height2 = free->height2;
     const int32_t slot = TakeFreeSlot(checkpointPool);
-    if (slot < 0) return -1;
     Checkpoint& checkpoint = checkpointPool[slot];
+    checkpoint.height = height;
+    checkpoint.height2 = height2;
     checkpoint.id = slot;
     checkpoint.type = type;
     checkpoint.position = {x, y, z};

@@ -100,6 +100,22 @@ TEST_F(CheckpointTest, HeightsGoToEverybodyAndATargetWaitsForTheNextShowing) {
     EXPECT_EQ(Sent().size(), 3u);
 }
 
+// The heights belong to the slot: set on a free one, or left by a removed checkpoint, they are
+// the next checkpoint's there.
+TEST_F(CheckpointTest, ASlotsHeightsAreTheNextCheckpointsThere) {
+    const auto heightsShown = [this] {
+        Run("ShowCheckpointForPlayer(0, 2)");
+        const auto shown = Sent().back().As<rpc::ShowCheckpointForPlayer>();
+        return std::pair{shown.height, shown.height2};
+    };
+    Run("SetCheckpointHeight(0, 3, 4)");
+    EXPECT_EQ(EvalLua("CreateCheckpoint(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)"), "0");
+    EXPECT_EQ(heightsShown(), std::pair(3.0f, 4.0f));
+    Run("SetCheckpointHeight(0, 8, 9)\nRemoveCheckpoint(0)");
+    EXPECT_EQ(EvalLua("CreateCheckpoint(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)"), "0");
+    EXPECT_EQ(heightsShown(), std::pair(8.0f, 9.0f));
+}
+
 TEST_F(CheckpointTest, TheHundredAndFirstIsMinusOne) {
     for (int expected = 0; expected < kMaxCheckpoints; ++expected) {
         ASSERT_EQ(EvalLua("CreateCheckpoint(0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0)"), std::to_string(expected));

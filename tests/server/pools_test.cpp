@@ -166,7 +166,7 @@ TEST_F(PoolsTest, AddObjectStartsWithLodDistanceAndNoQuaternion) {
     EXPECT_EQ(AddObject("late", 0, 0, 0), -1);
 }
 
-TEST_F(PoolsTest, AddCheckpointKeepsDefaultHeights) {
+TEST_F(PoolsTest, AddCheckpointKeepsTheHeightsOfItsSlot) {
     checkpointPool[0].height = 5.0f;
     checkpointPool[0].used = false;
     ASSERT_EQ(AddCheckpoint(1, 1, 2, 3, 4, 5, 6, 2.5f, 255, 128, 0, 200, 9), 0);
@@ -178,7 +178,7 @@ TEST_F(PoolsTest, AddCheckpointKeepsDefaultHeights) {
     EXPECT_EQ(checkpoint.color.red, 255);
     EXPECT_EQ(checkpoint.color.alpha, 200);
     EXPECT_EQ(checkpoint.extra, 9);
-    EXPECT_FLOAT_EQ(checkpoint.height, 100.0f);
+    EXPECT_FLOAT_EQ(checkpoint.height, 5.0f);
     EXPECT_FLOAT_EQ(checkpoint.height2, 100.0f);
     for (int32_t slot = 1; slot < kMaxCheckpoints; ++slot) AddCheckpoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(AddCheckpoint(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), -1);
