@@ -116,7 +116,8 @@ StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* des
         return STARTUP_OTHER_FAILURE;
     }
     impl_->waitSockets.clear();
-    for (const auto& shard : impl_->shards) impl_->waitSockets.push_back(shard->host->socket);
+    if (maxConnections < kGatheredReceiveConnections)
+        for (const auto& shard : impl_->shards) impl_->waitSockets.push_back(shard->host->socket);
     impl_->waitSockets.push_back(impl_->doorbell);
 
     impl_->maximumConnections = maxConnections;

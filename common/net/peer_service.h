@@ -60,6 +60,10 @@ inline size_t SpareSlots(size_t maxConnections) {
     return maxConnections > kMinimumSpareSlots ? maxConnections : kMinimumSpareSlots;
 }
 inline constexpr enet_uint32 kServiceWaitMs = 1;
+// A server for this many connections or more does not wake for each datagram that arrives
+// (thousands a second), only for the doorbell and every service wait: its application takes
+// what arrived only every main-loop pass, many milliseconds apart.
+inline constexpr size_t kGatheredReceiveConnections = 50;
 // Room for commands the service thread keeps between rounds, about 16 ms of a full server's relays.
 inline constexpr size_t kKeptCommands = 4096;
 // Sends times recipients in one shard's commands from which the shards' helpers share the work
@@ -230,7 +234,7 @@ struct Peer::Impl {
     // a datagram to it wakes the thread for what the application has just queued.
     ENetSocket doorbell = ENET_SOCKET_NULL;
     ENetAddress doorbellAddress{};
-    std::vector<ENetSocket> waitSockets;  // the hosts' and the doorbell
+    std::vector<ENetSocket> waitSockets;  // the doorbell, and the hosts' unless a large server's
     std::atomic<bool> ringDue{false};  // commands were queued since the last ring
     SystemAddress boundAddress;
     std::string startupError;
