@@ -19,7 +19,9 @@ namespace {
 // A service thread keeps up with about this many connections at a full server's relay rate,
 // with room to spare.
 constexpr size_t kConnectionsPerThread = 25;
-constexpr size_t kMaximumThreads = 3;
+// Each thread more that sends into the system at once makes every datagram cost more; two share
+// a full server's bursts within its latency.
+constexpr size_t kMaximumThreads = 2;
 }  // namespace
 
 #if defined(__linux__)
