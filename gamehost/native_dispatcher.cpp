@@ -34,9 +34,7 @@ NativeDispatcher::NativeDispatcher(World& world, NativeChecks checks) : world_(w
         Native& place = natives_[placeOf(signature.hash)];
         if (signature.hash == 0 || place.hash != 0)
             throw std::logic_error("native " + hexHash(signature.hash) + " twice in the table, or as 0");
-        const std::string_view kinds(signature.arguments);
-        const bool numbersOnly = kinds.find_first_not_of("IF") == std::string_view::npos;
-        place = {signature.hash, &signature, nullptr, kinds.size(), numbersOnly};
+        place = {signature.hash, &signature, nullptr, signature.argumentCount()};
     }
     for (auto area : {entityNatives(), pedNatives(), pedLookNatives(), vehicleNatives(), mapItemNatives(), worldNatives(),
                       screenNatives()})
@@ -100,11 +98,7 @@ uint64_t* NativeDispatcher::call() {
 
     const std::span<uint64_t> args(args_.data(), pushed_);
     found_.clear();
-    // Most calls pass numbers only: sound when every high half is clear.
-    uint64_t highHalves = 0;
-    for (uint64_t slot : args) highHalves |= slot >> 32;
-    if (!native || !native->numbersOnly || args.size() != expectedCount || highHalves != 0)
-        checkNativeCall(signature, expectedCount, hash_, args, frame, found_);
+    checkNativeCall(signature, expectedCount, hash_, args, frame, found_);
     bool countRight = signature && args.size() == expectedCount;
     bool observed = !observers_.empty() && (observers_.count(hash_) != 0 || observers_.count(0) != 0);
     std::optional<RecordedCall> record;

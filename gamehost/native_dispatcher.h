@@ -57,7 +57,6 @@ private:
         const NativeSignature* signature = nullptr;
         NativeHandler effect = nullptr;
         size_t argumentCount = 0;
-        bool numbersOnly = false;  // no text or output slot, so no address to look up
     };
 
     // The table is read on every native call, thousands of times a pass: open addressing over a
