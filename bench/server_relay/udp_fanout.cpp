@@ -20,9 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr size_t kUpdateBytes = 106 + 8;  // a state and ENet's command header
+constexpr size_t kUpdateBytes = 106 + 1;  // a state and its length in the batch
 constexpr size_t kUpdatesPerDatagram = 12;
-constexpr size_t kHeaderBytes = 4 + sizeof(int64_t);  // ENet's header; here the burst's start in it
+// ENet's header and the batch's command header; here the burst's start in them.
+constexpr size_t kHeaderBytes = 4 + 8;
+static_assert(kHeaderBytes >= 4 + sizeof(int64_t));
 constexpr auto kPause = 15ms;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 

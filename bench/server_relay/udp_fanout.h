@@ -1,9 +1,10 @@
 #pragma once
 // The relay's sending without the server: one thread sends, every 15 ms, each of N receivers
 // the updates of the N-1 others that fell due since the last burst, in datagrams of the sizes
-// the network layer sends (twelve 106-byte updates with ENet's headers), from one plain UDP
-// socket on loopback; N threads receive, each on a socket of its own, as the bots' service
-// threads do. What it costs per delivered update is the floor the server's relay is held to.
+// the network layer sends (a batch of twelve 106-byte updates with ENet's headers), from one
+// plain UDP socket on loopback; N threads receive, each on a socket of its own, as the bots'
+// service threads do. What it costs per delivered update is the floor the server's relay is
+// held to.
 // Linux only.
 
 #include <cstdint>

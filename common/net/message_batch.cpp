@@ -1,5 +1,7 @@
 #include "message_batch.h"
 
+#include <cstring>
+
 namespace net {
 
 namespace {
@@ -23,6 +25,18 @@ size_t FramedSize(size_t length) { return LengthBytes(length) + length; }
 void AppendFramed(std::vector<uint8_t>& out, const uint8_t* data, size_t length) {
     AppendLength(out, length);
     out.insert(out.end(), data, data + length);
+}
+
+uint8_t* WriteFramed(uint8_t* out, const uint8_t* data, size_t length) {
+    for (size_t rest = length; true; rest >>= 7) {
+        if (rest < 0x80) {
+            *out++ = static_cast<uint8_t>(rest);
+            break;
+        }
+        *out++ = static_cast<uint8_t>((rest & 0x7F) | 0x80);
+    }
+    std::memcpy(out, data, length);
+    return out + length;
 }
 
 void BatchQueue::Push(const uint8_t* data, size_t length) {

@@ -1,8 +1,9 @@
 #pragma once
-// Reliable messages travel several to an ENet packet once a connection is open: each as its
-// length (seven bits a byte, least significant first, the top bit set on all but the last)
-// followed by its bytes. A burst of small messages then costs ENet a few commands, each
-// acknowledged once, instead of one per message. The hello and the welcome travel alone.
+// Messages travel several to an ENet packet once a connection is open, reliable ones and
+// sequenced updates alike: each as its length (seven bits a byte, least significant first, the
+// top bit set on all but the last) followed by its bytes. A burst of small messages then costs
+// ENet a few commands, each acknowledged once if it must arrive, instead of one per message.
+// The hello and the welcome travel alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@ inline constexpr size_t kBatchBytes = 1200;
 
 size_t FramedSize(size_t length);
 void AppendFramed(std::vector<uint8_t>& out, const uint8_t* data, size_t length);
+// Writes the framed message at out, which has FramedSize(length) bytes; the end of what it wrote.
+uint8_t* WriteFramed(uint8_t* out, const uint8_t* data, size_t length);
 
 // Calls visit(offset, length) for each message of a batch, in order; false when the batch is
 // malformed, after visiting what came before the fault.

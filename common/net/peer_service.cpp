@@ -92,6 +92,32 @@ bool Shard::Queue(Command command) {
     return outgoing.size() == 1;
 }
 
+size_t SequencedBatchBytes(const ENetPeer& peer) {
+    return peer.mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
+}
+
+SequencedBatch NextSequencedBatch(const std::vector<Outgoing>& staged, size_t from, size_t limit) {
+    const auto isSequenced = [&](size_t i) {
+        return staged[i].packet != nullptr && staged[i].channel == kSequencedChannel;
+    };
+    const auto flagsOf = [&](size_t i) { return staged[i].packet->flags & ENET_PACKET_FLAG_UNSEQUENCED; };
+    SequencedBatch batch;
+    while (from < staged.size() && !isSequenced(from)) ++from;
+    batch.first = batch.last = from;
+    if (from == staged.size()) return batch;
+    batch.flags = flagsOf(from);
+    for (size_t i = from; i < staged.size(); ++i) {
+        if (!isSequenced(i)) continue;
+        const size_t length = staged[i].packet->dataLength;
+        if (batch.messages > 0 && (flagsOf(i) != batch.flags || batch.bytes + FramedSize(length) > limit)) break;
+        batch.bytes += FramedSize(length);
+        batch.payload += length;
+        ++batch.messages;
+        batch.last = i + 1;
+    }
+    return batch;
+}
+
 void FlushPeer(ENetHost* host, ENetPeer* peer) {
     ENetPeer* const peers = host->peers;
     const size_t peerCount = host->peerCount;
@@ -302,7 +328,7 @@ void Peer::Impl::DeliverBatch(Connection& c, ENetPacket* enetPacket, uint8_t cha
     ForEachMessage(enetPacket->data, enetPacket->dataLength, [&](size_t offset, size_t length) {
         if (length == 0 || LooksLikeConnectionMessage(enetPacket->data + offset, length) || !AdmitMessage(c, channel))
             return;
-        Deliver(c, enetPacket, offset, length, true);
+        Deliver(c, enetPacket, offset, length, channel != kSequencedChannel);
     });
 }
 
@@ -322,13 +348,6 @@ void Peer::Impl::ApplyTimeout(Connection& c) {
 // keeps them; the sequenced channel still drops the ones overtaken by a newer state.
 void Peer::Impl::KeepUnreliableTraffic(Connection& c) {
     enet_peer_throttle_configure(c.enetPeer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
-}
-
-void Peer::Impl::SendTo(Connection& c, ENetPacket* packet, uint8_t channel) {
-    if (enet_peer_send(c.enetPeer, channel, packet) == 0) {
-        c.statistics.messagesSent++;
-        c.statistics.bytesSent += packet->dataLength;
-    }
 }
 
 void Peer::Impl::SendControl(Connection& c, const std::vector<uint8_t>& bytes) {
@@ -392,12 +411,33 @@ void Peer::Impl::HandOver(Connection& c) {
         c.statistics.bytesSent += o.packet->dataLength;
     }
     FeedReliable(c);
-    for (const Outgoing& o : c.staged) {
-        if (o.packet == nullptr) continue;
-        if (o.channel == kSequencedChannel) SendTo(c, o.packet, o.channel);
-        Release(o.packet);
-    }
+    SendSequenced(c);
+    for (const Outgoing& o : c.staged)
+        if (o.packet != nullptr) Release(o.packet);
     c.staged.clear();
+}
+
+// A full server's relays thus cost ENet one command and one allocation a datagram instead of
+// one of each an update, and the kernel a few pieces a datagram instead of two an update.
+void Peer::Impl::SendSequenced(Connection& c) {
+    const size_t limit = SequencedBatchBytes(*c.enetPeer);
+    for (SequencedBatch b = NextSequencedBatch(c.staged, 0, limit); b.messages > 0;
+         b = NextSequencedBatch(c.staged, b.last, limit)) {
+        ENetPacket* packet = enet_packet_create(nullptr, b.bytes, b.flags);
+        if (packet == nullptr) continue;
+        uint8_t* out = packet->data;
+        for (size_t i = b.first; i < b.last; ++i) {
+            const Outgoing& o = c.staged[i];
+            if (o.packet != nullptr && o.channel == kSequencedChannel)
+                out = WriteFramed(out, o.packet->data, o.packet->dataLength);
+        }
+        if (enet_peer_send(c.enetPeer, kSequencedChannel, packet) != 0) {
+            enet_packet_destroy(packet);
+            continue;
+        }
+        c.statistics.messagesSent += b.messages;
+        c.statistics.bytesSent += b.payload;
+    }
 }
 
 // Each send is given to its recipients once, so the work grows with what is sent. Each
@@ -644,12 +684,7 @@ void Peer::Impl::OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
                 break;
             case ConnectionState::kEstablished:
                 if (c->closing) break;
-                if (channel != kSequencedChannel) {
-                    DeliverBatch(*c, packet, channel);
-                } else if (length > 0 && !LooksLikeConnectionMessage(data, length) && AdmitMessage(*c, channel)) {
-                    // An empty packet carries nothing, and its data pointer is null.
-                    Deliver(*c, packet, 0, length, false);
-                }
+                DeliverBatch(*c, packet, channel);
                 break;
             case ConnectionState::kConnecting:
             case ConnectionState::kRefused:

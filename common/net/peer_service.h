@@ -209,6 +209,23 @@ struct Shard {
     bool Queue(Command command);
 };
 
+// Sequenced updates of one connection's share of a run travel as many to an ENet packet as fit
+// beside ENet's headers in one datagram; ENet would fragment a longer one, and send it reliably.
+size_t SequencedBatchBytes(const ENetPeer& peer);
+
+// Staged updates [first, last) travel as one batch: the sequenced ones among them, all of one
+// kind (sequenced or unsequenced, which ENet orders apart), framed together in at most limit
+// bytes unless a single update is longer.
+struct SequencedBatch {
+    size_t first = 0;
+    size_t last = 0;
+    enet_uint32 flags = 0;
+    size_t bytes = 0;  // framed
+    size_t payload = 0;  // the updates' own bytes
+    size_t messages = 0;  // none once staged holds no more from `from` on
+};
+SequencedBatch NextSequencedBatch(const std::vector<Outgoing>& staged, size_t from, size_t limit);
+
 // ENet's flush walks every slot of the host, a datagram per peer and walk; shown only one
 // peer's slot, it sends that peer's queue alone, without walking the others.
 void FlushPeer(ENetHost* host, ENetPeer* peer);
@@ -323,10 +340,11 @@ struct Peer::Impl {
     void ApplyTimeout(Connection& c);
     static void KeepUnreliableTraffic(Connection& c);
     static bool TimedOut(const Connection& c);
-    void SendTo(Connection& c, ENetPacket* packet, uint8_t channel);
     void SendControl(Connection& c, const std::vector<uint8_t>& bytes);
     static bool WantsBroadcast(const Command& send, const Connection& c);
     static void Stage(Connection& c, const Command& send, uint64_t stream);
+    // The staged sequenced updates, batched; sequenced and unsequenced ones apart, in order.
+    static void SendSequenced(Connection& c);
     void HandOver(Connection& c);
     // Sends batches from the backlogs, game messages first, until inFlight reaches limit;
     // the bytes it ends with.

@@ -63,8 +63,8 @@ void RawClient::SendHello(net::Guid guid) {
 
 bool RawClient::WaitForWelcome(std::chrono::milliseconds timeout) {
     const auto welcomed = [this] {
-        for (const auto& bytes : received_)
-            if (net::ReadWelcome(bytes.data(), bytes.size())) return true;
+        for (const Arrival& arrival : received_)
+            if (net::ReadWelcome(arrival.bytes.data(), arrival.bytes.size())) return true;
         return false;
     };
     return WaitUntil([&] { return welcomed() || disconnected_; }, timeout) && welcomed();
@@ -103,7 +103,8 @@ void RawClient::Serve() {
                 disconnectData_ = event.data;
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
-                received_.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+                received_.push_back(
+                    {event.channelID, {event.packet->data, event.packet->data + event.packet->dataLength}});
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_NONE:

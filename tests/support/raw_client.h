@@ -51,7 +51,11 @@ public:
     bool WasDisconnected() const { return disconnected_; }
     // What the server's disconnect carried: the layer's refusal, or 0.
     uint32_t DisconnectData() const { return disconnectData_; }
-    const std::vector<std::vector<uint8_t>>& Received() const { return received_; }
+    struct Arrival {
+        uint8_t channel = 0;
+        std::vector<uint8_t> bytes;  // the ENet packet's, batches unopened
+    };
+    const std::vector<Arrival>& Received() const { return received_; }
     net::Guid Guid() const { return guid_; }
 
 private:
@@ -61,7 +65,7 @@ private:
     bool disconnected_ = false;
     uint32_t disconnectData_ = 0;
     net::Guid guid_;
-    std::vector<std::vector<uint8_t>> received_;
+    std::vector<Arrival> received_;
 };
 
 }  // namespace test_support
