@@ -95,22 +95,26 @@ void BitStream::Grow(size_t extraBits) {
     data_ = Storage();
 }
 
+// Bits behind the write position are zero, so each byte's bits can be or-ed into place.
 void BitStream::WriteBits(const uint8_t* source, size_t bitCount) {
     if (bitCount == 0) return;
     Grow(bitCount);
-    uint8_t* out = Storage();
-    if ((bitsUsed_ & 7) == 0 && (bitCount & 7) == 0) {
-        std::memcpy(out + bitsUsed_ / 8, source, bitCount / 8);
-        bitsUsed_ += bitCount;
-        return;
+    uint8_t* out = Storage() + bitsUsed_ / 8;
+    const unsigned shift = bitsUsed_ & 7;
+    const size_t whole = bitCount / 8;
+    const unsigned rest = bitCount & 7;
+    if (shift == 0) {
+        std::memcpy(out, source, whole);
+    } else {
+        for (size_t i = 0; i < whole; ++i) {
+            out[i] |= static_cast<uint8_t>(source[i] >> shift);
+            out[i + 1] = static_cast<uint8_t>(source[i] << (8 - shift));
+        }
     }
-    for (size_t i = 0; i < bitCount; ++i) {
-        bool bit = (source[i / 8] >> (7 - (i & 7))) & 1;
-        size_t pos = bitsUsed_ + i;
-        if (bit)
-            out[pos / 8] |= static_cast<uint8_t>(0x80u >> (pos & 7));
-        else
-            out[pos / 8] &= static_cast<uint8_t>(~(0x80u >> (pos & 7)));
+    if (rest != 0) {
+        const auto tail = static_cast<uint8_t>(source[whole] & (0xFF00u >> rest));
+        out[whole] |= static_cast<uint8_t>(tail >> shift);
+        if (shift + rest > 8) out[whole + 1] = static_cast<uint8_t>(tail << (8 - shift));
     }
     bitsUsed_ += bitCount;
 }

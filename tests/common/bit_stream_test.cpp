@@ -82,6 +82,36 @@ TEST(BitStreamTest, ReadsBackWhatItWrote) {
     EXPECT_EQ(u, 0xBEEF);
 }
 
+// The bytes of the given bits written one after another, each byte filled from its top.
+std::vector<uint8_t> BitByBit(const std::vector<bool>& bits) {
+    std::vector<uint8_t> bytes((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i]) bytes[i / 8] |= static_cast<uint8_t>(0x80u >> (i & 7));
+    return bytes;
+}
+
+// Every start bit and length up to five bytes, from a source whose bits past the count are set
+// and must not be written, with a field behind it that must follow on.
+TEST(BitStreamTest, WritesAnyRunOfBitsAtAnyOffsetAsIfBitByBit) {
+    const uint8_t source[6] = {0xA5, 0x3C, 0xFF, 0x01, 0x96, 0xFF};
+    for (unsigned offset = 0; offset < 8; ++offset) {
+        for (size_t count = 0; count <= 40; ++count) {
+            BitStream out;
+            std::vector<bool> expected;
+            for (unsigned bit = 0; bit < offset; ++bit) {
+                out.WriteBool(bit % 3 == 0);
+                expected.push_back(bit % 3 == 0);
+            }
+            out.WriteBits(source, count);
+            for (size_t i = 0; i < count; ++i) expected.push_back((source[i / 8] >> (7 - (i & 7))) & 1);
+            out.WriteUInt8(0x81);
+            for (int i = 7; i >= 0; --i) expected.push_back((0x81 >> i) & 1);
+            ASSERT_EQ(out.GetNumberOfBitsUsed(), expected.size()) << offset << " " << count;
+            ASSERT_EQ(Bytes(out), BitByBit(expected)) << offset << " " << count;
+        }
+    }
+}
+
 TEST(BitStreamTest, ReadsFieldsAtEveryBitOffsetWithoutTouchingBytesPastTheEnd) {
     for (int offset = 0; offset < 8; ++offset) {
         BitStream out;
