@@ -27,16 +27,19 @@ void AppendFramed(std::vector<uint8_t>& out, const uint8_t* data, size_t length)
     out.insert(out.end(), data, data + length);
 }
 
+namespace {
+// Lets AppendLength write into room the caller has made.
+struct ByteWriter {
+    uint8_t* at;
+    void push_back(uint8_t byte) { *at++ = byte; }
+};
+}  // namespace
+
 uint8_t* WriteFramed(uint8_t* out, const uint8_t* data, size_t length) {
-    for (size_t rest = length; true; rest >>= 7) {
-        if (rest < 0x80) {
-            *out++ = static_cast<uint8_t>(rest);
-            break;
-        }
-        *out++ = static_cast<uint8_t>((rest & 0x7F) | 0x80);
-    }
-    std::memcpy(out, data, length);
-    return out + length;
+    ByteWriter writer{out};
+    AppendLength(writer, length);
+    std::memcpy(writer.at, data, length);
+    return writer.at + length;
 }
 
 void BatchQueue::Push(const uint8_t* data, size_t length) {
