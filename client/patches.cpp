@@ -108,6 +108,8 @@ constexpr uint8_t kRevealMapOn[kRevealMapPatchLength] = {0x40, 0xB6, 0x01, 0x90,
 
 constexpr char kNopPattern[] = "\x48\x85\xC0\x0F\x84\x00\x00\x00\x00\x8B\x48\x50";
 constexpr char kNopMask[] = "xxxxx????xxx";
+// The whole sequence: the dereference behind the verified null test must go with it.
+constexpr size_t kNopPatchLength = 24;
 
 }  // namespace
 
@@ -191,10 +193,9 @@ void SetRevealFullMap(bool on, bool announce) {
 
 void ApplyNopPatch() {
     static const CodeMatch match = ScanPatternCached(kNopPattern, kNopMask);
-    if (!match) {
+    const std::vector<uint8_t> nops(kNopPatchLength, 0x90);
+    // WriteCode refuses a sequence whose 24 bytes would leave the image, and writes nothing.
+    if (!match || !WriteCode({match.address, kNopPatchLength}, 0, nops.data(), nops.size())) {
         Announce("Drovak KVX: This version does not work with your current game version.");
-        return;
     }
-    const std::vector<uint8_t> nops(match.length, 0x90);
-    WriteCode(match, 0, nops.data(), nops.size());
 }

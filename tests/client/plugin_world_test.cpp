@@ -159,10 +159,13 @@ TEST_F(PluginWorld, BeforeTheFirstPassTheMapIsRevealedAndTheSequenceIsPatchedIns
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(At(MainModule::REVEAL_MAP_OFFSET, 14),
               (Bytes{0x40, 0xB6, 0x01, 0x90, 0x90, 0x90, 0x90, 0x84, 0xC0, 0x74, 0x05, 0x45, 0x84, 0xFF}));
-    EXPECT_EQ(At(MainModule::NOP_PATCH_OFFSET, 13), (Bytes{0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90,
-                                                          0x90, 0x90, 0xCC}));
+    // The whole 24-byte sequence goes, the dereference behind the verified twelve included.
+    Bytes nops(24, 0x90);
+    nops.push_back(0xCC);
+    EXPECT_EQ(At(MainModule::NOP_PATCH_OFFSET, 25), nops);
     EXPECT_EQ(WrittenOffsets(), (std::vector<size_t>{MainModule::LOGO_PATH_OFFSET, MainModule::NOP_PATCH_OFFSET,
                                                      MainModule::REVEAL_MAP_OFFSET}));
+    EXPECT_EQ(Module().protectCalls[2].size, 24u);
     EXPECT_EQ(output.find("Reveal Full Map"), std::string::npos) << "switched on without a word";
     EXPECT_EQ(output.find(kNotCompatible), std::string::npos);
 }
@@ -181,6 +184,21 @@ TEST_F(PluginWorld, NearMissesOfThePatternsLeaveTheGameAlone) {
     EXPECT_EQ(Module().snapshot(), before);
     EXPECT_NE(output.find(kNotCompatible), std::string::npos) << output;
     EXPECT_EQ(output.find("Reveal Full Map"), std::string::npos) << "not announced";
+    EXPECT_EQ(host_->scriptOutcome(), "");
+}
+
+TEST_F(PluginWorld, ANopSequenceTooCloseToTheImagesEndForAll24BytesIsLeftAlone) {
+    // The twelve verified bytes lie inside the image, the twelve written behind them would not.
+    Module().fill(MainModule::NOP_PATCH_OFFSET, kNopSequence.size(), 0xCC);
+    Module().write(Module().size() - 20, kNopSequence);
+    Load();
+    const Bytes before = At(Module().size() - 20, 20);
+    testing::internal::CaptureStdout();
+    host_->runFrames(2);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(At(Module().size() - 20, 20), before);
+    EXPECT_EQ(WrittenOffsets(), (std::vector<size_t>{MainModule::LOGO_PATH_OFFSET, MainModule::REVEAL_MAP_OFFSET}));
+    EXPECT_NE(output.find(kNotCompatible), std::string::npos) << output;
     EXPECT_EQ(host_->scriptOutcome(), "");
 }
 
