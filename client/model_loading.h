@@ -10,6 +10,10 @@ inline constexpr uint64_t kModelLoadTimeoutMs = 5000;
 // giving each frame back to the game meanwhile. True once it has loaded.
 bool LoadGameModel(uint32_t model);
 
+// The same without waiting: a known model is requested, true once it has loaded; a caller on
+// the pass asks again on a later one.
+bool RequestGameModel(uint32_t model);
+
 // The two steps of it, for callers that act between them: whether the game knows the model,
 // and the request and the wait, true once it has loaded.
 bool IsModelKnown(uint32_t model);

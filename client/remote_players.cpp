@@ -152,7 +152,8 @@ void UpdateParachute(int32_t id) {
     if (record.chuteState == kFreefall) {
         PlayClip(ped, kFreefallDictionary, kFreefallClip);
     } else if (record.chuteState == kChuteOpening || record.chuteState == kChuteOpen) {
-        if (record.chuteObject == 0 && LoadGameModel(kParachuteObjectModel)) {
+        // The pass never waits for the canopy: it is made on the first pass that finds it loaded.
+        if (record.chuteObject == 0 && RequestGameModel(kParachuteObjectModel)) {
             record.chuteObject = CallNativeInt(0x509D5878EB39E842, kParachuteObjectModel, record.position[0],
                                                record.position[1], record.position[2], 0, 1, 0);
             CallNative(0x77B21BE7AC540F07, record.chuteObject, q[0], q[1], q[2], q[3]);
@@ -161,9 +162,11 @@ void UpdateParachute(int32_t id) {
         }
         StopPedAnimation(ped, kFreefallDictionary, kFreefallClip, 1.0f);
         PlayClip(ped, kChuteDictionary, kChuteClip);
-        CallNative(0x06843DA7060A026B, record.chuteObject, record.position[0], record.position[1],
-                   record.position[2] + kChuteAboveSyncedPoint, 0, 0, 0, 0);
-        CallNative(0x77B21BE7AC540F07, record.chuteObject, q[0], q[1], q[2], q[3]);
+        if (record.chuteObject != 0) {
+            CallNative(0x06843DA7060A026B, record.chuteObject, record.position[0], record.position[1],
+                       record.position[2] + kChuteAboveSyncedPoint, 0, 0, 0, 0);
+            CallNative(0x77B21BE7AC540F07, record.chuteObject, q[0], q[1], q[2], q[3]);
+        }
     } else if (record.chuteState == kChuteLanding) {
         StopPedAnimation(ped, kChuteDictionary, kChuteClip, 1.0f);
     }

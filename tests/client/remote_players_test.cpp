@@ -226,6 +226,38 @@ TEST_F(RemotePlayers, AnOpenParachuteIsOneObjectAboveThePlayerAndGoesOnLanding) 
     EXPECT_EQ(Record().chuteObject, 0);
 }
 
+TEST_F(RemotePlayers, AParachuteModelStillLoadingHoldsNoPassAndTheObjectComesOnceItHasLoaded) {
+    MakePed();
+    world().addModel(kParachuteModel, -1);
+    PlayerSyncData sync = StandingPlayer(kRemoteId, kFreemodeModel, 10.0f, 20.0f, 300.0f);
+    sync.parachuteState = 2;
+    const uint64_t before = host_->clock().milliseconds();
+    for (int update = 0; update < 5; ++update) {
+        sync.z -= 10.0f;
+        DeliverPlayerSync(sync);
+        host_->runFrames(3);
+    }
+    // Some twenty frames of the game: no pass waited for the model.
+    EXPECT_LT(host_->clock().milliseconds() - before, 1000u);
+    ASSERT_TRUE(world().modelState(kParachuteModel));
+    EXPECT_TRUE(world().modelState(kParachuteModel)->requested);
+    EXPECT_TRUE(world().entitiesOfKind(EntityKind::Object).empty());
+    EXPECT_EQ(Record().chuteObject, 0);
+    EXPECT_EQ(Ped()->animationClip, "chute_idle_right") << "the glide is shown without the canopy";
+
+    world().addModel(kParachuteModel, 0);
+    host_->runFrame();
+    for (int update = 0; update < 2; ++update) {
+        sync.z -= 10.0f;
+        DeliverPlayerSync(sync);
+        const std::vector<const Entity*> objects = world().entitiesOfKind(EntityKind::Object);
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->handle, Record().chuteObject);
+        EXPECT_TRUE(objects[0]->frozen);
+        EXPECT_FLOAT_EQ(objects[0]->position.z, sync.z + 3.7f);
+    }
+}
+
 TEST_F(RemotePlayers, LeavingTheServerTakesTheRemotePedsWithTheirBlipsAndParachutes) {
     MakePed();
     PlayerSyncData sync = StandingPlayer(kRemoteId, kFreemodeModel, 10.0f, 20.0f, 300.0f);
