@@ -172,8 +172,11 @@ void OnHidePickupForPlayer(const rpc::HidePickupForPlayer& call) {
 
 void OnShowCheckpointForPlayer(const rpc::ShowCheckpointForPlayer& call) {
     if (!IsValidCheckpointId(call.checkpoint)) return;
-    RemoveClientCheckpoint(call.checkpoint);
     ClientCheckpoint& checkpoint = ClientCheckpoints[call.checkpoint];
+    // A player standing in a checkpoint shown again has not entered it again.
+    const bool inside = checkpoint.inside;
+    RemoveClientCheckpoint(call.checkpoint);
+    checkpoint.inside = inside;
     checkpoint.id = call.checkpoint;
     checkpoint.type = call.type;
     StorePoint(checkpoint.position, call.x, call.y, call.z);

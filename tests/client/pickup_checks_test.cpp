@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client_in_host.h"
+#include "handlers/map_items.h"
 #include "rpc_catalogue.h"
 
 namespace {
@@ -121,6 +122,36 @@ TEST_F(ItemChecks, ACheckpointExactlyOnItsRadiusCountsAsInside) {
     EXPECT_EQ(server_->CallsOf<rpc::OnPlayerEnterCheckpoint>().size(), 1u);
     EXPECT_FALSE(ClientCheckpoints[4].inside);
     EXPECT_FALSE(ClientCheckpoints[5].inside);
+}
+
+TEST_F(ItemChecks, ACheckpointShownAgainWhileThePlayerStandsInItIsEnteredOnce) {
+    Join();
+    rpc::ShowCheckpointForPlayer show{};
+    show.checkpoint = 6;
+    show.x = 10.0f;
+    show.z = 71.0f;
+    show.radius = 3.0f;
+    show.height = 5.0f;
+    show.height2 = 5.0f;
+    localPed().position = {11.0f, 0.0f, 72.0f};
+    RunOnScript([&] { OnShowCheckpointForPlayer(show); });
+    ASSERT_TRUE(RunUntil([&] { return !server_->CallsOf<rpc::OnPlayerEnterCheckpoint>().empty(); }));
+
+    // Shown again, as a gamemode does to change its look: the player never left it.
+    show.radius = 4.0f;
+    RunOnScript([&] { OnShowCheckpointForPlayer(show); });
+    host_->runFrames(3 * kPassesPerItemCheck);
+    server_->Serve();
+    EXPECT_EQ(server_->CallsOf<rpc::OnPlayerEnterCheckpoint>().size(), 1u);
+    EXPECT_TRUE(server_->CallsOf<rpc::OnPlayerExitCheckpoint>().empty());
+    EXPECT_TRUE(ClientCheckpoints[6].inside);
+    EXPECT_EQ(world().entitiesOfKind(EntityKind::Checkpoint).size(), 1u);
+
+    // Hidden, the checkpoint is left; shown again, it is entered again.
+    RunOnScript([] { OnHideCheckpointForPlayer(rpc::HideCheckpointForPlayer{6}); });
+    RunOnScript([&] { OnShowCheckpointForPlayer(show); });
+    ASSERT_TRUE(RunUntil([&] { return server_->CallsOf<rpc::OnPlayerEnterCheckpoint>().size() == 2u; }));
+    EXPECT_TRUE(server_->CallsOf<rpc::OnPlayerExitCheckpoint>().empty());
 }
 
 }  // namespace
