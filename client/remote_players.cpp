@@ -98,9 +98,7 @@ void AddNameBlip(ClientPlayer& record) {
     CallNative(0x6F6F290102C02AB4, record.blipHandle, 1);
     CallNative(0x03D7FB09E75D6B7E, record.blipHandle, 0);
     CallNative(0xD38744167B2FA257, record.blipHandle, 1.0f);
-    CallNative(0xF9113A30DE5C6670, "STRING");
-    CallNative(0x5F68520888E69014, record.name.c_str());
-    CallNative(0xBC38B49BCB83BC9B, record.blipHandle);
+    NameBlipOfPlayer(record);
 }
 
 // False when the model cannot be had; the next state of the player tries again.
@@ -392,6 +390,12 @@ void UpdateRemotePlayers(const TableBounds& bounds) {
             UpdateOnFoot(id);
         }
     }
+}
+
+void NameBlipOfPlayer(const ClientPlayer& record) {
+    CallNative(0xF9113A30DE5C6670, "STRING");
+    CallNative(0x5F68520888E69014, record.name.c_str());
+    CallNative(0xBC38B49BCB83BC9B, record.blipHandle);
 }
 
 void RemoveChuteObject(ClientPlayer& record) {

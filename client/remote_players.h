@@ -42,6 +42,8 @@ void CreateRemotePed(int32_t id, const LocalPlayer& player);
 // One pass over the players below the bound.
 void UpdateRemotePlayers(const TableBounds& bounds);
 
+// Gives the player's name blip the name his record holds.
+void NameBlipOfPlayer(const ClientPlayer& record);
 // Deletes the parachute object shown for the player; a handle whose object has vanished is
 // forgotten too, so that the next parachute gets one.
 void RemoveChuteObject(ClientPlayer& record);

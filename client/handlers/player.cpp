@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "entity_tables.h"
 #include "handler_context.h"
 #include "local_player.h"
 #include "natives.h"
 #include "ped_model_table.h"
+#include "remote_players.h"
 
 namespace {
 
@@ -73,7 +75,13 @@ void SetCashStatistics(int32_t money) {
 }
 
 void OnSetPlayerName(const rpc::SetPlayerName& call) {
-    if (IsValidPlayerId(call.player)) ClientPlayers[call.player].name = BoundedText(call.name, kPlayerNameKeep);
+    if (!IsValidPlayerId(call.player)) return;
+    ClientPlayer& record = ClientPlayers[call.player];
+    std::string name = BoundedText(call.name, kPlayerNameKeep);
+    if (name == record.name) return;
+    record.name = std::move(name);
+    // A newcomer's blips of the earlier players were made before their names reached him.
+    if (record.blipHandle != 0 && BlipExists(record.blipHandle)) NameBlipOfPlayer(record);
 }
 
 void OnSetPlayerMoney(const rpc::SetPlayerMoney& call) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client_in_host.h"
+#include "handlers/player.h"
 #include "key_table.h"
 
 namespace {
@@ -256,6 +257,26 @@ TEST_F(RemotePlayers, AParachuteModelStillLoadingHoldsNoPassAndTheObjectComesOnc
         EXPECT_TRUE(objects[0]->frozen);
         EXPECT_FLOAT_EQ(objects[0]->position.z, sync.z + 3.7f);
     }
+}
+
+TEST_F(RemotePlayers, ANameThatArrivesAfterThePedRenamesItsBlip) {
+    MakePed();
+    ASSERT_EQ(BlipsOn(Record().pedHandle).size(), 1u);
+    ASSERT_EQ(BlipsOn(Record().pedHandle)[0]->name, kNoPlayerName);
+    RunOnScript([] { OnSetPlayerName(rpc::SetPlayerName{kRemoteId, "Alice"}); });
+    const std::vector<const Entity*> blips = BlipsOn(Record().pedHandle);
+    ASSERT_EQ(blips.size(), 1u);
+    EXPECT_EQ(blips[0]->handle, Record().blipHandle);
+    EXPECT_EQ(blips[0]->name, "Alice");
+
+    // The same name again, and a name for a player whose blip was taken away, name no blip.
+    constexpr uint64_t kNameBlip = 0xBC38B49BCB83BC9B;
+    const size_t named = host_->callsTo(kNameBlip).size();
+    RunOnScript([] { OnSetPlayerName(rpc::SetPlayerName{kRemoteId, "Alice"}); });
+    EXPECT_EQ(host_->callsTo(kNameBlip).size(), named);
+    RunOnScript([] { OnSetPlayerName(rpc::SetPlayerName{kRemoteId + 1, "Bob"}); });
+    EXPECT_EQ(host_->callsTo(kNameBlip).size(), named);
+    EXPECT_EQ(ClientPlayers[kRemoteId + 1].name, "Bob");
 }
 
 TEST_F(RemotePlayers, LeavingTheServerTakesTheRemotePedsWithTheirBlipsAndParachutes) {
