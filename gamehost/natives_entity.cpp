@@ -18,6 +18,17 @@ void setPosition(NativeContext& c) {
     if (Entity* e = entityArg(c, 0)) e->position = c.vector(1);
 }
 
+// In the game this native stands a ped on the point: its origin ends about a metre above it,
+// where the plug-in's point 1 m below the ped finds its feet again.
+constexpr float PED_ORIGIN_ABOVE_FEET = 1.0f;
+
+void setPositionOfFeet(NativeContext& c) {
+    Entity* e = entityArg(c, 0);
+    if (!e) return;
+    e->position = c.vector(1);
+    if (e->kind == EntityKind::Ped) e->position.z += PED_ORIGIN_ABOVE_FEET;
+}
+
 void quaternionOutputs(NativeContext& c) {
     Entity* e = entityArg(c, 0);
     if (!e) return;
@@ -50,7 +61,7 @@ void attach(NativeContext& c) {
 const std::array natives = {
     NativeEffect{0x7239B21A38F536BA, [](NativeContext& c) { c.returnBool(gameEntityArg(c, 0) != nullptr); }},
     NativeEffect{0x1899F328B0E12848, offsetPosition},
-    NativeEffect{0x06843DA7060A026B, setPosition},
+    NativeEffect{0x06843DA7060A026B, setPositionOfFeet},
     NativeEffect{0x239A3351AC1DA385, setPosition},
     NativeEffect{0xE83D4F9BA2A38914, [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) c.returnFloat(e->heading); }},
     NativeEffect{0x8E2530AA8ADA980E, [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) World::setHeading(*e, c.f32(1)); }},

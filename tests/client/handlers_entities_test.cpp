@@ -102,7 +102,8 @@ TEST_F(EntityHandlers, SetPositionOfARemotePlayerMovesHisPedAndTheVehicleHeSitsI
     const int32_t ped = AddRemotePed(5);
     ClientPlayers[5].vehicleId = 7;
     ASSERT_TRUE(Deliver(Position(0, 5)));
-    ExpectAt(ped, 1.5f, -2.5f, 40.0f);
+    // The ped stands on the point: its origin is a metre above it.
+    ExpectAt(ped, 1.5f, -2.5f, 41.0f);
     ExpectAt(vehicle, 1.5f, -2.5f, 40.0f);
     EXPECT_FLOAT_EQ(ClientPlayers[5].position[1], -2.5f);
     EXPECT_FLOAT_EQ(ClientVehicles[7].position[1], -2.5f);
@@ -111,7 +112,7 @@ TEST_F(EntityHandlers, SetPositionOfARemotePlayerMovesHisPedAndTheVehicleHeSitsI
     // On foot only the ped moves.
     ClientPlayers[5].vehicleId = -1;
     ASSERT_TRUE(Deliver(rpc::SetPosition{0, 5, 9.0f, 9.0f, 9.0f}));
-    ExpectAt(ped, 9.0f, 9.0f, 9.0f);
+    ExpectAt(ped, 9.0f, 9.0f, 10.0f);
     ExpectAt(vehicle, 1.5f, -2.5f, 40.0f);
 }
 

@@ -1,13 +1,14 @@
 // A second game for the tests that need two players: Drovak.so in a headless host of its own
 // process, joining the server named in the working folder's Drovak.ini. Its local ped walks
 // east at 2 m/s, and ten times a second it prints where it is and every other ped its world
-// holds:
-//   self <x> <y>
-//   peer <handle> <x> <y>
+// holds, with the name of the map blip on that ped:
+//   self <x> <y> <z>
+//   peer <handle> <x> <y> <z> "<blip name>"
 // and, at once, each native call its strict host holds against the plug-in:
 //   violation <what was wrong>
 // It ends by itself after a minute.
 #include <cstdio>
+#include <string>
 
 #include "game_host.h"
 
@@ -45,10 +46,15 @@ int main() {
             std::printf("violation %s\n", gamehost::describeViolation(violation).c_str());
         if (host.clock().milliseconds() < nextPrintMs) continue;
         nextPrintMs = host.clock().milliseconds() + kPrintEveryMs;
-        std::printf("self %.2f %.2f\n", self.position.x, self.position.y);
+        std::printf("self %.2f %.2f %.2f\n", self.position.x, self.position.y, self.position.z);
         for (const gamehost::Entity* ped : world.entitiesOfKind(gamehost::EntityKind::Ped)) {
             if (ped->handle == world.localPed()) continue;
-            std::printf("peer %d %.2f %.2f\n", ped->handle, ped->position.x, ped->position.y);
+            std::string blipName;
+            for (const gamehost::Entity* blip : world.entitiesOfKind(gamehost::EntityKind::Blip)) {
+                if (blip->attachedTo == ped->handle) blipName = blip->name;
+            }
+            std::printf("peer %d %.2f %.2f %.2f \"%s\"\n", ped->handle, ped->position.x, ped->position.y,
+                        ped->position.z, blipName.c_str());
         }
         std::fflush(stdout);
     }

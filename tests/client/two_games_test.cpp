@@ -1,5 +1,5 @@
 // Two plug-ins in two games on one real server: each game shows the other player's ped where
-// that player is, and it follows him as he walks.
+// that player is, on his feet and under his name, and it follows him as he walks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "game_host.h"
@@ -29,18 +30,24 @@ std::string ClientIni(uint16_t port, const std::string& name) {
            name + "\n";
 }
 
+// Both players stand at this height, each where his own game puts him.
+constexpr float kStandingZ = 40.0f;
+
 struct Point {
     float x = 0;
     float y = 0;
+    float z = 0;
+    std::string blipName;  // of a peer
 };
 
-// The last line of the kind in the second game's output: "self x y" or "peer handle x y".
+// The last line of the kind in the second game's output: "self x y z" or
+// "peer handle x y z "blip name"".
 std::optional<Point> LastPrinted(const std::string& output, const std::string& kind) {
-    const std::regex line(kind == "self" ? R"(self (-?[0-9.]+) (-?[0-9.]+)\n)"
-                                         : R"(peer -?[0-9]+ (-?[0-9.]+) (-?[0-9.]+)\n)");
+    const std::regex line(kind == "self" ? R"(self (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)()\n)"
+                                         : R"re(peer -?[0-9]+ (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) "([^"\n]*)"\n)re");
     std::optional<Point> last;
     for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
-        last = Point{std::stof((*it)[1]), std::stof((*it)[2])};
+        last = Point{std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), (*it)[4]};
     }
     return last;
 }
@@ -78,7 +85,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             for (int frame = 0; frame < 3; ++frame) {
-                host_->world().localPedEntity().position = {-100.0f, walkedY_, 40.0f};
+                host_->world().localPedEntity().position = {-100.0f, walkedY_, kStandingZ};
                 walkedY_ += 0.05f;
                 if (!host_->runFrame()) return false;
             }
@@ -122,6 +129,15 @@ TEST_F(TwoGames, EachGameShowsTheOtherPlayersPedAndItFollowsHisMovement) {
     const float firstSeenX = OtherPed()->position.x;
     ASSERT_TRUE(RunUntil([&] { return OtherPed() && OtherPed()->position.x > firstSeenX + 2.0f && closeToSecond(); }))
         << second_.Output();
+    // He stands where he is, not sunk into the ground, and his blip bears the name he joined
+    // with, although his states reached us before his name did.
+    EXPECT_NEAR(OtherPed()->position.z, SecondsOwnPlace()->z, 1.0f);
+    std::vector<const gamehost::Entity*> blips;
+    for (const gamehost::Entity* blip : host_->world().entitiesOfKind(gamehost::EntityKind::Blip)) {
+        if (blip->attachedTo == OtherPed()->handle) blips.push_back(blip);
+    }
+    ASSERT_EQ(blips.size(), 1u);
+    EXPECT_EQ(blips[0]->name, "Second");
 
     // There: our ped appears in the second game and follows us north.
     ASSERT_TRUE(RunUntil([&] { return SeenThere().has_value(); })) << second_.Output();
@@ -132,6 +148,8 @@ TEST_F(TwoGames, EachGameShowsTheOtherPlayersPedAndItFollowsHisMovement) {
     ASSERT_TRUE(RunUntil(closeToUs)) << second_.Output();
     const float firstSeenY = SeenThere()->y;
     EXPECT_TRUE(RunUntil([&] { return SeenThere()->y > firstSeenY + 2.0f && closeToUs(); })) << second_.Output();
+    EXPECT_NEAR(SeenThere()->z, kStandingZ, 1.0f) << second_.Output();
+    EXPECT_EQ(SeenThere()->blipName, "First");
     // The second game's host is as strict as ours.
     EXPECT_EQ(second_.Output().find("violation "), std::string::npos) << second_.Output();
 }

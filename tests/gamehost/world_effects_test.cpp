@@ -147,6 +147,32 @@ TEST_F(WorldEffectsTest, AttachedEntityFollowsItsTargetAndComesLooseWhenTheTarge
     EXPECT_FLOAT_EQ(world().positionOf(entity(box)).z, 8.5f) << "it stays where it was";
 }
 
+// As in the game: a ped moved with the coordinates native stands on the point, its origin a
+// metre above its feet; the native without offset places any entity's origin itself.
+TEST_F(WorldEffectsTest, APedMovedToAPointStandsOnItAndTheNativeWithoutOffsetPlacesItsOrigin) {
+    constexpr uint64_t PLACE_ORIGIN = 0x239A3351AC1DA385;
+    const int32_t ped = localPed();
+    const int32_t car = makeVehicle();
+    invoke(SET_POSITION, {intSlot(ped), floatSlot(-5), floatSlot(6), floatSlot(200), 0, 0, 0, 0});
+    EXPECT_FLOAT_EQ(entity(ped).position.x, -5.0f);
+    EXPECT_FLOAT_EQ(entity(ped).position.z, 201.0f);
+    for (int pass = 0; pass < 5; ++pass) {
+        // What the plug-in does each pass to a ped that stands still: the point below it, moved to.
+        uint64_t* feet = invoke(POINT_AT_OFFSET, {intSlot(ped), floatSlot(0), floatSlot(0), floatSlot(-1)});
+        EXPECT_FLOAT_EQ(floatAt(feet, 16), 200.0f) << pass;
+        invoke(SET_POSITION, {intSlot(ped), floatSlot(floatAt(feet, 0)), floatSlot(floatAt(feet, 8)),
+                              floatSlot(floatAt(feet, 16)), 0, 0, 0, 0});
+    }
+    EXPECT_FLOAT_EQ(entity(ped).position.z, 201.0f) << "it does not sink";
+    EXPECT_NE(gamehost::entitySummary(world(), entity(ped)).find(" at -5.00 6.00 201.00 "), std::string::npos)
+        << gamehost::entitySummary(world(), entity(ped));
+
+    invoke(PLACE_ORIGIN, {intSlot(ped), floatSlot(1), floatSlot(2), floatSlot(3), 0, 0, 0});
+    EXPECT_FLOAT_EQ(entity(ped).position.z, 3.0f);
+    invoke(SET_POSITION, {intSlot(car), floatSlot(1), floatSlot(2), floatSlot(3), 0, 0, 0, 0});
+    EXPECT_FLOAT_EQ(entity(car).position.z, 3.0f) << "only a ped stands on its feet";
+}
+
 TEST_F(WorldEffectsTest, LocalPedCollectsAPickupWithinReachAndThePickupStaysUntilRemoved) {
     world().localPedEntity().position = {0, 0, 72};
     int32_t near = makePickup(1.0f, 0.5f, 72.0f);
