@@ -48,7 +48,8 @@ public:
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
-    ~TempFolder() {
+    ~TempFolder() { remove(); }
+    void remove() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -83,6 +84,14 @@ protected:
         world().addModel(model, 0);
         invoke(0x963D27A58DF860AC, {model});
         return invokeInt(0xAF35D0D2583051B0, {model, floatSlot(x), floatSlot(y), floatSlot(z), floatSlot(heading), 0, 1});
+    }
+
+    // The statement of a death test. Its child process runs the fixture afresh, in a folder of
+    // its own, and ends without the fixture's clean-up: that folder goes before the action.
+    template <class Action>
+    void dieLeavingNoFolder(Action action) {
+        folder_.remove();
+        action();
     }
 
     TempFolder folder_;

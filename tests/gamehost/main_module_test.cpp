@@ -65,8 +65,9 @@ TEST_F(MainModuleTest, ProtectChangesThePagesOfRangesInsideTheImageAndGivesTheOl
 TEST_F(MainModuleTest, WritingCodeWhoseProtectionWasNotLiftedFaults) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MainModule& module = host().mainModule();
-    EXPECT_DEATH(module.data()[MainModule::NOP_PATCH_OFFSET] = 0x90, "");
-    EXPECT_DEATH(module.data()[module.size()] = 0x90, "") << "the page past the end is read-only too";
+    EXPECT_DEATH(dieLeavingNoFolder([&] { module.data()[MainModule::NOP_PATCH_OFFSET] = 0x90; }), "");
+    EXPECT_DEATH(dieLeavingNoFolder([&] { module.data()[module.size()] = 0x90; }), "")
+        << "the page past the end is read-only too";
 }
 
 TEST_F(MainModuleTest, TheHostWritesWhateverTheProtectionAndNeverOutsideTheImage) {

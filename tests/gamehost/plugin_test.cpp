@@ -192,7 +192,7 @@ TEST_F(PluginTest, PassThatNeverGivesTheFrameBackAbortsWithAMessage) {
     options.passTimeoutMs = 200;
     makeHost(options);
     load(HANG_IN_SCRIPT);
-    EXPECT_DEATH(host().runFrame(), "kept frame 1 for over 200 ms");
+    EXPECT_DEATH(dieLeavingNoFolder([&] { host().runFrame(); }), "kept frame 1 for over 200 ms");
 }
 
 struct FailedAttach {
