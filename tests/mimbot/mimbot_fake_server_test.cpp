@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,9 @@ using mimbot_test::MakeMimbotIni;
 using mimbot_test::MimbotProcess;
 
 const fs::path kMimbotBinary = fs::path(DROVAK_BIN_DIR) / "mimbot";
+
+// time() follows the coarse system clock, which takes its whole second up to a kernel tick late.
+constexpr auto kWholeSecondStep = 20ms;
 
 std::string Greeting(const std::string& name) {
     return "Hi ~b~" + name + "~w~, you have successfully connected to the server!\n";
@@ -89,16 +93,20 @@ TEST(MimbotWithFakeServer, RepeatsTheJoinRequestOnlyAfterMoreThanTenWholeSeconds
     bot.WriteIni(MakeMimbotIni(server.Port(), "Patient"));
     ASSERT_TRUE(bot.Start());
 
-    ASSERT_TRUE(server.WaitForJoins(1, 10s)) << bot.Output();
-    ASSERT_TRUE(server.WaitForJoins(2, 14s)) << bot.Output();
-    const auto gap = server.Joins()[1].at - server.Joins()[0].at;
-    // Whole seconds: "more than 10" means 11 on the clock, so the gap lies between 10 and 12 s.
-    EXPECT_GT(gap, 10s);
+    // The gap is timed where mimbot sends: each join request leaves in the pass that prints its
+    // file request's line. The server's receipt is no clock for it: a busy machine's test thread
+    // reads the server late, here only once both requests were sent.
+    ASSERT_TRUE(bot.WaitForOutput("\nDownloading set 0\n", 10s)) << bot.Output();
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bot.WaitForOutput("\nDownloading set 1\n", 14s)) << bot.Output();
+    const auto gap = std::chrono::steady_clock::now() - first;
+    // Whole seconds: "more than 10" means 11 on the clock, so the gap lies between 10 and 12 s,
+    // less the few milliseconds by which the system's whole-second clock may step after the second.
+    EXPECT_GT(gap, 10s - kWholeSecondStep);
     EXPECT_LT(gap, 12500ms);
+    ASSERT_TRUE(server.WaitForJoins(2, 5s)) << bot.Output();
+    EXPECT_EQ(server.Joins().size(), 2u);
     EXPECT_TRUE(server.PlayerConnects().empty());
-    // Each join request comes with a new file request.
-    EXPECT_TRUE(bot.WaitForOutput("\nDownloading set 0\n")) << bot.Output();
-    EXPECT_TRUE(bot.WaitForOutput("\nDownloading set 1\n")) << bot.Output();
 }
 
 TEST(MimbotWithFakeServer, AClosedConnectionPrintsItsLineAndLeavesTheProgramIdle) {
