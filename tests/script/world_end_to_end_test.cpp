@@ -167,6 +167,32 @@ TEST_F(WorldEndToEnd, AnObjectsRotationIsSentAsZxyAndReadBackAsGiven) {
     EXPECT_FALSE(object.objectFlag);
 }
 
+TEST_F(WorldEndToEnd, ALateJoinerGetsTheDistanceAndQuaternionSetOnTheSlotBeforeTheObject) {
+    auto ann = Join("Ann");
+    RunInGamemode(*ann, "SetObjectLod(0, 20) SetObjectQuaternion(0, 0, 0, 0.6, 0.8)\n"
+                        "CreateObject('prop_bench_01a', 1, 2, 3, 0, 0, 0, false)");
+    ASSERT_GE(ann->WaitForCall("CreateObject"), 0);
+    auto late = Join("Late");
+    const size_t replyAt = late->Packets()[late->FindPacket(ID_PLAYER_JOIN)].sequence;
+    const int created = late->FindCall("CreateObject");
+    ASSERT_GE(created, 0);
+    const int quaternionAt = late->FindCall("SetObjectQuaternion", created);
+    const int distanceAt = late->FindCall("SetLodDistance", created);
+    ASSERT_GE(quaternionAt, 0);
+    ASSERT_GE(distanceAt, 0);
+    EXPECT_LT(late->Calls()[distanceAt].sequence, replyAt);
+    rpc::SetObjectQuaternion quaternion;
+    ASSERT_TRUE(late->Calls()[quaternionAt].As(quaternion));
+    EXPECT_EQ(quaternion.object, 0);
+    EXPECT_EQ(quaternion.z, 0.6f);
+    EXPECT_EQ(quaternion.w, 0.8f);
+    rpc::SetLodDistance distance;
+    ASSERT_TRUE(late->Calls()[distanceAt].As(distance));
+    EXPECT_EQ(distance.kind, 2);
+    EXPECT_EQ(distance.id, 0);
+    EXPECT_EQ(distance.distance, 20);
+}
+
 TEST_F(WorldEndToEnd, AKindWordWorksInAnyCaseAndAnUnknownOneIsWarnedAbout) {
     auto ann = Join("Ann");
     RunInGamemode(*ann, "CreateVehicle('adder', 0, 0, 0, 0, 0, 0, false, 0)\n"
