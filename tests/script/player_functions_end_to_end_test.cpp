@@ -31,7 +31,10 @@ function OnPlayerConnect(id)
         print("kicked in connect " .. tostring(IsPlayerConnected(id)))
     end
 end
-function OnPlayerDisconnect(id, reason) print("disconnect " .. id .. " " .. reason) end
+function OnPlayerDisconnect(id, reason)
+    print("disconnect " .. id .. " " .. reason)
+    KickPlayer(id, "already leaving")
+end
 function OnPlayerCommand(id, text)
     if text == "/one" then SendMessageToPlayer(id, "just you")
     elseif text == "/all" then SendMessageToAll("everybody") ShowMessageToAll("shown to all")
@@ -142,6 +145,8 @@ TEST_F(PlayerFunctionsEndToEnd, AKickSendsItsMessageThenDisconnectsOnce) {
     const std::string leaving = "disconnect " + std::to_string(bobId) + " 2\n";
     EXPECT_EQ(test_support::CountOccurrences(output, "disconnect "), 1u) << output;
     EXPECT_LT(output.find(leaving), output.find("kick returned")) << output;
+    // The gamemode's second kick, from inside OnPlayerDisconnect, sent nothing.
+    EXPECT_EQ(bob->FindCall("ShowMessageToPlayer", static_cast<size_t>(bob->FindCall("ShowMessageToPlayer")) + 1), -1);
 
     // The slot is free again.
     int32_t cyId = -1;
