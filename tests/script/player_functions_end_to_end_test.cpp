@@ -174,6 +174,34 @@ TEST_F(PlayerFunctionsEndToEnd, AKickFromInsideOnPlayerConnectLeavesOnce) {
     EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "disconnect " + std::to_string(id) + " 2\n"), 1u) << server_.Output();
 }
 
+TEST_F(PlayerFunctionsEndToEnd, AJoinNameIsCappedAt63BytesWithoutSplittingACharacter) {
+    struct Case {
+        std::string name;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a')},
+        {std::string(60, 'b') + "\xF0\x9F\x98\x80", std::string(60, 'b')},
+        // Not UTF-8: cut at 63 bytes as they are.
+        {std::string(70, '\xA9'), std::string(63, '\xA9')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept.substr(0, 1));
+        const size_t outputFrom = server_.OutputSize();
+        ScriptedClient client;
+        ASSERT_TRUE(client.Connect(port_));
+        const int32_t id = client.JoinAndConnect(c.name);
+        ASSERT_GE(id, 0) << server_.Output();
+        rpc::SetPlayerName told;
+        ASSERT_TRUE(Received(client, told)) << server_.Output();
+        EXPECT_EQ(told.player, id);
+        EXPECT_EQ(told.name, c.kept);
+        client.Disconnect();
+        ASSERT_TRUE(server_.WaitForOutput("disconnect " + std::to_string(id) + " 0\n", 10s, outputFrom))
+            << server_.Output();
+    }
+}
+
 TEST_F(PlayerFunctionsEndToEnd, ALookSetByTheGamemodeReachesALateJoiner) {
     int32_t annId = -1;
     auto ann = Join("Ann", annId);
