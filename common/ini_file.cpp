@@ -82,6 +82,13 @@ ParsedLine ParseLine(std::string_view text) {
             StripQuotes(Trim(trimmed.substr(equals + 1)))};
 }
 
+// Names that would be written as a line of another kind: a key read as a section header or a
+// comment, a key that no read can find again, a header that closes early on another section.
+bool IsStorableName(std::string_view section, std::string_view key) {
+    if (key.starts_with('[') || key.starts_with(';')) return false;
+    return key.find('=') == std::string_view::npos && section.find(']') == std::string_view::npos;
+}
+
 Document SplitLines(std::string content) {
     Document document;
     std::string_view rest = content;
@@ -291,6 +298,7 @@ bool WriteString(const char* section, const char* key, const char* value, const 
     // A line break would plant lines of its own in the file (new keys or sections).
     for (const char* text : {section, key, value})
         if (std::strpbrk(text, "\r\n") != nullptr) return false;
+    if (!IsStorableName(Trim(section), Trim(key))) return false;
     std::string local = LocalPath(path);
     std::error_code error;
     bool existed = std::filesystem::exists(local, error);

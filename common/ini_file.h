@@ -23,8 +23,10 @@ size_t GetString(const char* section, const char* key, const char* defaultValue,
 int GetInt(const char* section, const char* key, int defaultValue, const char* path);
 
 // Creates the file, the section and the key as needed, replaces a value in place and keeps
-// every other line. False when the file cannot be written (a missing folder is not created)
-// or when an argument is null. The file is replaced whole, so a failed write leaves it as it was.
+// every other line. False when the file cannot be written (a missing folder is not created),
+// when an argument is null, or when a line break or the name would make a line of another kind
+// (a key beginning with "[" or ";" or holding "=", a section holding "]"). The file is replaced
+// whole, so a failed write leaves it as it was.
 bool WriteString(const char* section, const char* key, const char* value, const char* path);
 
 // The path with "\" separators turned into the platform's own.

@@ -235,6 +235,43 @@ TEST_F(IniFileTest, WriteRefusesLineBreaksThatWouldAddLines) {
     EXPECT_EQ(ReadFile(), "[S]\nk=v\n");
 }
 
+TEST_F(IniFileTest, WriteRefusesNamesThatWouldReadAsOtherLines) {
+    const std::string original = "[scores]\nalice=5\n[admins]\nroot=True\n";
+    WriteFile(original);
+    struct Case {
+        const char* section;
+        const char* key;
+    };
+    const Case refused[] = {
+        {"scores", "[admins]"},  // a section header
+        {"scores", "\t[x"},
+        {"scores", ";alice"},    // a comment
+        {"scores", " ;x"},
+        {"scores", "a=b"},       // a key that no read could find
+        {"scores", "="},
+        {"admins]", "root"},     // a header that reads as another section
+        {"]", "k"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        WriteFile(original);
+        for (int attempt = 0; attempt < 5; ++attempt) EXPECT_FALSE(ini::WriteString(c.section, c.key, "1", path_.c_str()));
+        EXPECT_EQ(ReadFile(), original);
+        EXPECT_EQ(Get(c.section, c.key), "DEF");
+    }
+    EXPECT_EQ(Get("admins", "root"), "True");
+
+    // The same characters further inside a name change no line.
+    const Case accepted[] = {{"scores", "bob[1]"}, {"scores", "x;y"}, {"a[b", "k"}, {"a=b;c", "k"}};
+    for (const Case& c : accepted) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        ASSERT_TRUE(ini::WriteString(c.section, c.key, "v", path_.c_str()));
+        EXPECT_EQ(Get(c.section, c.key), "v");
+    }
+    EXPECT_EQ(Get("admins", "root"), "True");
+    EXPECT_EQ(Get("scores", "alice"), "5");
+}
+
 TEST_F(IniFileTest, WriteRefusesNullArguments) {
     WriteFile("[S]\nk=v\n");
     EXPECT_FALSE(ini::WriteString(nullptr, "k", "x", path_.c_str()));
