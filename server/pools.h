@@ -298,6 +298,7 @@ struct IniFile {
     std::string readPath;
     std::string writePath;
     bool open = false;
+    bool failureTold = false;  // the log has been told that this handle's file cannot be written
 };
 
 extern std::array<Player, kMaxPlayers> playerPool;

@@ -217,12 +217,39 @@ TEST_F(IniFileTest, WriteFailsWithoutItsFolderAndCreatesNone) {
     fs::path missing = folder_ / "missing" / "x.ini";
     EXPECT_FALSE(ini::WriteString("S", "k", "v", missing.string().c_str()));
     EXPECT_FALSE(fs::exists(missing.parent_path()));
+    std::string failure;
+    EXPECT_FALSE(ini::WriteString("S", "k", "v", missing.string().c_str(), &failure));
+    EXPECT_EQ(failure, "No such file or directory");
+    failure.clear();
+    EXPECT_FALSE(ini::CreateIfMissing(missing.string().c_str(), &failure));
+    EXPECT_EQ(failure, "No such file or directory");
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+}
+
+TEST_F(IniFileTest, RefusedArgumentsGiveNoFileReason) {
+    std::string failure;
+    for (const char* key : {"[x]", "a=b", "k\n"}) {
+        EXPECT_FALSE(ini::WriteString("S", key, "v", path_.c_str(), &failure)) << key;
+        EXPECT_EQ(failure, "") << key;
+    }
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(IniFileTest, CreateIfMissingMakesAnEmptyFileAndKeepsAnExistingOne) {
+    ASSERT_TRUE(ini::CreateIfMissing(path_.c_str()));
+    EXPECT_TRUE(fs::exists(path_));
+    EXPECT_EQ(ReadFile(), "");
+    WriteFile("[S]\nk=v\n");
+    ASSERT_TRUE(ini::CreateIfMissing(path_.c_str()));
+    EXPECT_EQ(ReadFile(), "[S]\nk=v\n");
 }
 
 TEST_F(IniFileTest, FailedWriteLeavesTheFileAndNoTemporaryFile) {
     // A folder in the file's place cannot be replaced; nothing of the attempt may stay behind.
     fs::create_directory(path_);
-    EXPECT_FALSE(ini::WriteString("S", "k", "v", path_.c_str()));
+    std::string failure;
+    EXPECT_FALSE(ini::WriteString("S", "k", "v", path_.c_str(), &failure));
+    EXPECT_FALSE(failure.empty());
     EXPECT_TRUE(fs::is_directory(path_));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }

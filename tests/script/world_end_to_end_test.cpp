@@ -193,6 +193,31 @@ TEST_F(WorldEndToEnd, ALateJoinerGetsTheDistanceAndQuaternionSetOnTheSlotBeforeT
     EXPECT_EQ(distance.distance, 20);
 }
 
+TEST_F(WorldEndToEnd, AnIniFileThatCannotBeWrittenIsWarnedAboutOnceWithoutDebug) {
+    server_.WriteFile("scriptfiles/saved/keep.ini", "");
+    auto ann = Join("Ann");
+    // No folder "players": the file cannot even be created.
+    RunInGamemode(*ann, "h = LoadINIFile('players/x.ini') print('handle ' .. h)\n"
+                        "for i = 1, 3 do WriteInteger(h, 's', 'k', i) end");
+    EXPECT_TRUE(server_.WaitForOutput("[INFO] handle 0\n")) << server_.Output();
+    const std::string missing = ".//scriptfiles//players/x.ini: No such file or directory";
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), missing), 1u) << server_.Output();
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "[WARNING] "), 1u) << server_.Output();
+
+    // A file that could be written once and then lost its folder: the first failed write tells.
+    RunInGamemode(*ann, "g = LoadINIFile('saved/y.ini') WriteInteger(g, 's', 'k', 7)\n"
+                        "print('stored ' .. ReadInteger(g, 's', 'k'))");
+    EXPECT_TRUE(server_.WaitForOutput("[INFO] stored 7\n")) << server_.Output();
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "[WARNING] "), 1u) << server_.Output();
+    fs::remove_all(server_.Folder() / "scriptfiles" / "saved");
+    RunInGamemode(*ann, "for i = 1, 3 do WriteString(g, 's', 'k', 'lost') end");
+    const std::string lost = ".//scriptfiles//saved/y.ini: No such file or directory";
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), lost), 1u) << server_.Output();
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "[WARNING] "), 2u) << server_.Output();
+    // Shown without debug, which would also show every call's trace line.
+    EXPECT_EQ(server_.Output().find("[Debug]"), std::string::npos) << server_.Output();
+}
+
 TEST_F(WorldEndToEnd, AKindWordWorksInAnyCaseAndAnUnknownOneIsWarnedAbout) {
     auto ann = Join("Ann");
     RunInGamemode(*ann, "CreateVehicle('adder', 0, 0, 0, 0, 0, 0, false, 0)\n"
