@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "system_error.h"
 
 namespace ini {
 namespace {
@@ -80,6 +83,13 @@ ParsedLine ParseLine(std::string_view text) {
     if (equals == std::string_view::npos) return {};
     return {LineKind::Key, Trim(trimmed.substr(0, equals)),
             StripQuotes(Trim(trimmed.substr(equals + 1)))};
+}
+
+// Names that would be written as a line of another kind: a key read as a section header or a
+// comment, a key that no read can find again, a header that closes early on another section.
+bool IsStorableName(std::string_view section, std::string_view key) {
+    if (key.starts_with('[') || key.starts_with(';')) return false;
+    return key.find('=') == std::string_view::npos && section.find(']') == std::string_view::npos;
 }
 
 Document SplitLines(std::string content) {
@@ -217,18 +227,26 @@ std::string TemporaryPathBeside(const std::string& path) {
     return path + ".~" + hex;
 }
 
+// False, with the reason given to the caller who asked for it.
+bool Failed(std::string* failure, std::string reason) {
+    if (failure != nullptr) *failure = std::move(reason);
+    return false;
+}
+
 // Writes beside the file and renames over it, so the old file stays whole until the new one is.
-bool ReplaceFile(const std::string& path, const std::string& content, bool existed) {
+bool ReplaceFile(const std::string& path, const std::string& content, bool existed, std::string* failure) {
     std::string temporary = TemporaryPathBeside(path);
     {
+        errno = 0;
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
+        if (!file) return Failed(failure, LastSystemErrorText());
         file.write(content.data(), static_cast<std::streamsize>(content.size()));
         file.close();
         if (!file) {
+            std::string reason = LastSystemErrorText();
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            return false;
+            return Failed(failure, std::move(reason));
         }
     }
     std::error_code error;
@@ -240,7 +258,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, bool exist
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return false;
+        return Failed(failure, error.message());
     }
     return true;
 }
@@ -286,23 +304,35 @@ int GetInt(const char* section, const char* key, int defaultValue, const char* p
     return static_cast<int>(negative ? 0u - magnitude : magnitude);
 }
 
-bool WriteString(const char* section, const char* key, const char* value, const char* path) {
+bool WriteString(const char* section, const char* key, const char* value, const char* path,
+                 std::string* failure) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
     // A line break would plant lines of its own in the file (new keys or sections).
     for (const char* text : {section, key, value})
         if (std::strpbrk(text, "\r\n") != nullptr) return false;
+    if (!IsStorableName(Trim(section), Trim(key))) return false;
     std::string local = LocalPath(path);
     std::error_code error;
     bool existed = std::filesystem::exists(local, error);
     Document document;
     if (existed) {
+        errno = 0;
         std::optional<std::string> content = ReadWholeFile(local);
         // An unreadable file is never replaced by one that lost its contents.
-        if (!content) return false;
+        if (!content) return Failed(failure, LastSystemErrorText());
         document = SplitLines(std::move(*content));
     }
     SetValue(document, Trim(section), Trim(key), value);
-    return ReplaceFile(local, JoinLines(document), existed);
+    return ReplaceFile(local, JoinLines(document), existed, failure);
+}
+
+bool CreateIfMissing(const char* path, std::string* failure) {
+    // Appending creates a missing file and leaves an existing one as it is.
+    errno = 0;
+    std::FILE* file = std::fopen(LocalPath(path).c_str(), "ab");
+    if (file == nullptr) return Failed(failure, LastSystemErrorText());
+    std::fclose(file);
+    return true;
 }
 
 std::string FloatText(float value) {

@@ -23,9 +23,17 @@ size_t GetString(const char* section, const char* key, const char* defaultValue,
 int GetInt(const char* section, const char* key, int defaultValue, const char* path);
 
 // Creates the file, the section and the key as needed, replaces a value in place and keeps
-// every other line. False when the file cannot be written (a missing folder is not created)
-// or when an argument is null. The file is replaced whole, so a failed write leaves it as it was.
-bool WriteString(const char* section, const char* key, const char* value, const char* path);
+// every other line. False when the file cannot be written (a missing folder is not created),
+// when an argument is null, or when a line break or the name would make a line of another kind
+// (a key beginning with "[" or ";" or holding "=", a section holding "]"). The file is replaced
+// whole, so a failed write leaves it as it was. When the file itself could not be read or
+// written, failure (if given) receives the system's reason; refused arguments leave it as it is.
+bool WriteString(const char* section, const char* key, const char* value, const char* path,
+                 std::string* failure = nullptr);
+
+// Creates an empty file unless one exists; an existing file is left as it is. False when it
+// cannot be created (a missing folder is not created), with the system's reason in failure.
+bool CreateIfMissing(const char* path, std::string* failure = nullptr);
 
 // The path with "\" separators turned into the platform's own.
 std::string LocalPath(const char* path);

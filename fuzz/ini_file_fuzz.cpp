@@ -84,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         section.find_first_of("\r\n") != std::string::npos) {
         FUZZ_CHECK(!written);
     }
+    // Names that would be written as a header, a comment or a key no read finds.
+    const std::string_view trimmedKey = Trimmed(key);
+    if (trimmedKey.starts_with('[') || trimmedKey.starts_with(';') || key.find('=') != std::string::npos ||
+        section.find(']') != std::string::npos) {
+        FUZZ_CHECK(!written);
+    }
     if (!written) return 0;
     const bool plain = (section.empty() || IsPlainName(section, "]")) && IsPlainName(key, "=") && IsPlainValue(value);
     if (plain) {

@@ -113,7 +113,8 @@ void RpcOnPlayerExitingVehicle(BitStream* payload, net::Packet* packet) {
 void HandlePlayerJoin(const net::Packet& packet) {
     BitStream in = PayloadReader(packet.data, packet.length);
     JoinRequest request;
-    request.Read(in, JoinRequest::kServerNameKeep);
+    // Read whole, so that the cap sees whether its cut would split a character.
+    request.Read(in);
 
     if (request.version != kProtocolVersion) {
         SendCall(rpc::ShowMessageToPlayer{kWrongVersionText}, ToSender(packet), net::HIGH_PRIORITY,
@@ -131,7 +132,7 @@ void HandlePlayerJoin(const net::Packet& packet) {
         if (!playerPool[heldSlot].joined) SendJoinReply(heldSlot, packet);
         return;
     }
-    const int32_t playerId = AddPlayer(request.name, packet.guid);
+    const int32_t playerId = AddPlayer(CapPlayerName(request.name), packet.guid);
     if (playerId < 0) {
         std::printf("No free player slot for %s; connection closed.\n", packet.systemAddress.ToString().c_str());
         RefuseConnection(packet.guid);

@@ -54,9 +54,17 @@ int32_t AddVehicle(const std::string& modelName, float x, float y, float z, floa
 }
 
 int32_t AddObject(const std::string& model, float x, float y, float z) {
+    // The distance and the quaternion stay with the slot, as a checkpoint's heights do: every
+    // client was told of a change made to a free slot, and newcomers must hear the same.
+    const auto free = std::find_if(objectPool.begin(), objectPool.end(),
+                                   [](const Object& o) { return !IsSlotInUse(o); });
+    if (free == objectPool.end()) return -1;
+    const int32_t lodDistance = free->lodDistance;
+    const Quaternion quaternion = free->quaternion;
     const int32_t slot = TakeFreeSlot(objectPool);
-    if (slot < 0) return -1;
     Object& object = objectPool[slot];
+    object.lodDistance = lodDistance;
+    object.quaternion = quaternion;
     object.id = slot;
     object.model = model;
     object.position = {x, y, z};

@@ -298,6 +298,7 @@ struct IniFile {
     std::string readPath;
     std::string writePath;
     bool open = false;
+    bool failureTold = false;  // the log has been told that this handle's file cannot be written
 };
 
 extern std::array<Player, kMaxPlayers> playerPool;
@@ -352,7 +353,8 @@ bool IsIdInUse(const std::array<Record, N>& pool, int32_t id, size_t limit = N) 
 }
 
 // Each returns the slot it took, or -1 when the pool is full. A vehicle keeps the plate text and
-// plate type that the slot's previous vehicle had; everything else starts from its default.
+// plate type that the slot's previous vehicle had, an object the distance and quaternion of its
+// slot, a checkpoint its heights; everything else starts from its default.
 int32_t AddPlayer(const std::string& name, net::Guid guid);
 int32_t AddVehicle(const std::string& modelName, float x, float y, float z, float heading, int32_t primaryColor,
                    int32_t secondaryColor, bool respawnEnabled, int32_t respawnDelay);

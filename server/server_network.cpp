@@ -550,3 +550,5 @@ void LeavePlayer(int32_t playerId, int32_t reason) {
 }
 
 void DropPlayer(int32_t playerId) { LeavePlayer(playerId, DISCONNECT_KICKED); }
+
+bool IsPlayerLeaving(int32_t playerId) { return playerId >= 0 && playerId < kMaxPlayers && leaving[playerId]; }

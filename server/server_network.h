@@ -69,6 +69,8 @@ void HandleServerPacket(net::Packet& packet);
 void LeavePlayer(int32_t playerId, int32_t reason);
 // Kicks a player: his leaving with reason 2.
 void DropPlayer(int32_t playerId);
+// True while the player's leaving runs (OnPlayerDisconnect included).
+bool IsPlayerLeaving(int32_t playerId);
 
 // The slot held by a connection, or -1.
 int32_t FindPlayerSlotOfConnection(net::Guid guid);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "protocol.h"
 #include "rpc_catalogue.h"
 #include "script_host.h"
 #include "server_config.h"
@@ -26,8 +25,7 @@ int SetPlayerName(lua_State* L) {
     if (playerId < 0 || playerId >= kMaxPlayers) return ReturnNothing(L, n);
     Player& player = playerPool[static_cast<size_t>(playerId)];
     if (player.joined) {
-        player.name = ReadText(L, 2);
-        if (player.name.size() > JoinRequest::kServerNameKeep) player.name.resize(JoinRequest::kServerNameKeep);
+        player.name = CapPlayerName(ReadText(L, 2));
     }
     SendCall(rpc::SetPlayerName{static_cast<int32_t>(playerId), player.name}, ToAllClients());
     return ReturnNothing(L, n);

@@ -1,6 +1,5 @@
 #include "functions_ini.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -37,32 +36,40 @@ const char* AsIniText(const std::optional<std::string>& text) {
 
 // The handle, section and key that every read and write starts with.
 struct KeyArguments {
-    const IniFile* file = nullptr;  // null when the handle is not open
+    IniFile* file = nullptr;  // null when the handle is not open
+    int64_t handle = -1;
     std::optional<std::string> section;
     std::optional<std::string> key;
 };
 
 KeyArguments ReadKeyArguments(lua_State* L) {
     KeyArguments arguments;
-    const int64_t handle = ReadId(L, 1);
-    if (IsInUse(iniFilePool, handle)) arguments.file = &iniFilePool[static_cast<size_t>(handle)];
+    arguments.handle = ReadId(L, 1);
+    if (IsInUse(iniFilePool, arguments.handle)) arguments.file = &iniFilePool[static_cast<size_t>(arguments.handle)];
     arguments.section = ReadTextArgument(L, 2);
     arguments.key = ReadTextArgument(L, 3);
     return arguments;
 }
 
-int WriteValue(lua_State* L, int n, const KeyArguments& arguments, const std::optional<std::string>& value) {
-    if (arguments.file != nullptr) {
-        ini::WriteString(AsIniText(arguments.section), AsIniText(arguments.key), AsIniText(value),
-                         arguments.file->writePath.c_str());
-    }
-    return ReturnNothing(L, n);
+// Writes that are lost go on silently after the first: a gamemode saving on every event would
+// fill the log. Shown without debug, since the gamemode is never told.
+void TellFailureOnce(IniFile& file, int64_t handle, const char* failedStep, const std::string& reason) {
+    if (file.failureTold) return;
+    file.failureTold = true;
+    LOG(WARNING) << "INI handle " << handle << " cannot " << failedStep << " " << file.path << ": " << reason
+                 << "; what is written through it is lost";
 }
 
-void CreateIfMissing(const std::string& path) {
-    // Appending creates a missing file and leaves an existing one as it is.
-    std::FILE* file = std::fopen(ini::LocalPath(path.c_str()).c_str(), "ab");
-    if (file != nullptr) std::fclose(file);
+int WriteValue(lua_State* L, int n, const KeyArguments& arguments, const std::optional<std::string>& value) {
+    if (arguments.file != nullptr) {
+        std::string failure;
+        if (!ini::WriteString(AsIniText(arguments.section), AsIniText(arguments.key), AsIniText(value),
+                              arguments.file->writePath.c_str(), &failure) &&
+            !failure.empty()) {
+            TellFailureOnce(*arguments.file, arguments.handle, "write", failure);
+        }
+    }
+    return ReturnNothing(L, n);
 }
 
 }  // namespace
@@ -81,13 +88,15 @@ int LoadINIFile(lua_State* L) {
                    << kMaxPathLength;
         return ReturnInteger(L, n, -1);
     }
-    CreateIfMissing(path);
+    std::string failure;
+    const bool created = ini::CreateIfMissing(path.c_str(), &failure);
     const int32_t slot = TakeFreeSlot(iniFilePool);
     if (slot >= 0) {
         IniFile& file = iniFilePool[static_cast<size_t>(slot)];
         file.path = path;
         file.readPath = path;
         file.writePath = path;
+        if (!created) TellFailureOnce(file, slot, "create", failure);
     }
     return ReturnInteger(L, n, slot);
 }

@@ -56,7 +56,9 @@ int GetPlayerMoney(lua_State* L) { return ReturnPlayerInteger(L, "GetPlayerMoney
 
 int KickPlayer(lua_State* L) {
     const int n = BeginScriptCall(L, "KickPlayer");
-    if (const Player* player = FindJoinedPlayer(ReadId(L, 1))) {
+    const Player* player = FindJoinedPlayer(ReadId(L, 1));
+    // A player on his way out (a kick from inside OnPlayerDisconnect) is dropped already.
+    if (player != nullptr && !IsPlayerLeaving(player->id)) {
         const int32_t playerId = player->id;
         SendCall(rpc::ShowMessageToPlayer{kKickMessage + ReadText(L, 2)}, ToPlayerSlot(playerId),
                  net::HIGH_PRIORITY, net::RELIABLE_SEQUENCED);

@@ -9,6 +9,7 @@
 
 #include <easylogging++.h>
 
+#include "protocol.h"
 #include "server_network.h"
 
 lua_State* scriptState = nullptr;
@@ -81,6 +82,38 @@ const char* TraceNameOf(const char* scriptName) {
         if (std::strcmp(rename.scriptName, scriptName) == 0) return rename.traceName;
     }
     return scriptName;
+}
+
+constexpr size_t kMaxUtf8SequenceBytes = 4;
+
+// The length of the well-formed UTF-8 character that begins at `at`, or 0 when none does
+// (a continuation byte, an invalid lead, an overlong form, a surrogate, or a text that ends first).
+size_t Utf8SequenceLength(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    // The second byte's range depends on the lead; the later ones are plain continuation bytes.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    }
+    return length;
 }
 
 bool IsArgument(lua_State* L, int position) { return position >= 1 && position <= lua_gettop(L); }
@@ -360,9 +393,16 @@ int32_t AddClamped(int32_t value, int32_t amount) { return ClampToInt32(int64_t{
 
 std::string_view CutAtCharacterBoundary(std::string_view text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
-    size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+    // Only a well-formed character that the cut would split is given up; bytes of another
+    // encoding (CP1252, say) are cut where they stand.
+    for (size_t back = 1; back < kMaxUtf8SequenceBytes && back <= maxBytes; ++back) {
+        if (Utf8SequenceLength(text, maxBytes - back) > back) return text.substr(0, maxBytes - back);
+    }
+    return text.substr(0, maxBytes);
+}
+
+std::string CapPlayerName(std::string_view name) {
+    return std::string(CutAtCharacterBoundary(name, JoinRequest::kServerNameKeep));
 }
 
 Player* FindJoinedPlayer(int64_t playerId) {

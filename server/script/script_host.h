@@ -155,9 +155,13 @@ double ReadNumberAsDouble(lua_State* L, int position);
 float NarrowToFloat(double value);
 // value + amount, summed in 64 bits and kept inside the 32-bit range.
 int32_t AddClamped(int32_t value, int32_t amount);
-// The longest beginning of the text that has at most maxBytes bytes and does not end inside a
-// UTF-8 character (a character begins at every byte but 0x80 to 0xBF).
+// The text's first maxBytes bytes; when the cut would split a well-formed UTF-8 character, the
+// bytes before that character (at most three fewer). Bytes that form no UTF-8 character there
+// are cut where they stand.
 std::string_view CutAtCharacterBoundary(std::string_view text, size_t maxBytes);
+// What the server keeps of a player's name, at the join and from SetPlayerName: at most 63
+// bytes, cut as above.
+std::string CapPlayerName(std::string_view name);
 // The record of a player who has joined, or null (also for an id outside the pool).
 Player* FindJoinedPlayer(int64_t playerId);
 // Remove the n arguments, push the results in order and return their count.

@@ -217,12 +217,39 @@ TEST_F(IniFileTest, WriteFailsWithoutItsFolderAndCreatesNone) {
     fs::path missing = folder_ / "missing" / "x.ini";
     EXPECT_FALSE(ini::WriteString("S", "k", "v", missing.string().c_str()));
     EXPECT_FALSE(fs::exists(missing.parent_path()));
+    std::string failure;
+    EXPECT_FALSE(ini::WriteString("S", "k", "v", missing.string().c_str(), &failure));
+    EXPECT_EQ(failure, "No such file or directory");
+    failure.clear();
+    EXPECT_FALSE(ini::CreateIfMissing(missing.string().c_str(), &failure));
+    EXPECT_EQ(failure, "No such file or directory");
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+}
+
+TEST_F(IniFileTest, RefusedArgumentsGiveNoFileReason) {
+    std::string failure;
+    for (const char* key : {"[x]", "a=b", "k\n"}) {
+        EXPECT_FALSE(ini::WriteString("S", key, "v", path_.c_str(), &failure)) << key;
+        EXPECT_EQ(failure, "") << key;
+    }
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(IniFileTest, CreateIfMissingMakesAnEmptyFileAndKeepsAnExistingOne) {
+    ASSERT_TRUE(ini::CreateIfMissing(path_.c_str()));
+    EXPECT_TRUE(fs::exists(path_));
+    EXPECT_EQ(ReadFile(), "");
+    WriteFile("[S]\nk=v\n");
+    ASSERT_TRUE(ini::CreateIfMissing(path_.c_str()));
+    EXPECT_EQ(ReadFile(), "[S]\nk=v\n");
 }
 
 TEST_F(IniFileTest, FailedWriteLeavesTheFileAndNoTemporaryFile) {
     // A folder in the file's place cannot be replaced; nothing of the attempt may stay behind.
     fs::create_directory(path_);
-    EXPECT_FALSE(ini::WriteString("S", "k", "v", path_.c_str()));
+    std::string failure;
+    EXPECT_FALSE(ini::WriteString("S", "k", "v", path_.c_str(), &failure));
+    EXPECT_FALSE(failure.empty());
     EXPECT_TRUE(fs::is_directory(path_));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
@@ -233,6 +260,43 @@ TEST_F(IniFileTest, WriteRefusesLineBreaksThatWouldAddLines) {
     EXPECT_FALSE(ini::WriteString("S", "k\r", "x", path_.c_str()));
     EXPECT_FALSE(ini::WriteString("S\nT", "k", "x", path_.c_str()));
     EXPECT_EQ(ReadFile(), "[S]\nk=v\n");
+}
+
+TEST_F(IniFileTest, WriteRefusesNamesThatWouldReadAsOtherLines) {
+    const std::string original = "[scores]\nalice=5\n[admins]\nroot=True\n";
+    WriteFile(original);
+    struct Case {
+        const char* section;
+        const char* key;
+    };
+    const Case refused[] = {
+        {"scores", "[admins]"},  // a section header
+        {"scores", "\t[x"},
+        {"scores", ";alice"},    // a comment
+        {"scores", " ;x"},
+        {"scores", "a=b"},       // a key that no read could find
+        {"scores", "="},
+        {"admins]", "root"},     // a header that reads as another section
+        {"]", "k"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        WriteFile(original);
+        for (int attempt = 0; attempt < 5; ++attempt) EXPECT_FALSE(ini::WriteString(c.section, c.key, "1", path_.c_str()));
+        EXPECT_EQ(ReadFile(), original);
+        EXPECT_EQ(Get(c.section, c.key), "DEF");
+    }
+    EXPECT_EQ(Get("admins", "root"), "True");
+
+    // The same characters further inside a name change no line.
+    const Case accepted[] = {{"scores", "bob[1]"}, {"scores", "x;y"}, {"a[b", "k"}, {"a=b;c", "k"}};
+    for (const Case& c : accepted) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        ASSERT_TRUE(ini::WriteString(c.section, c.key, "v", path_.c_str()));
+        EXPECT_EQ(Get(c.section, c.key), "v");
+    }
+    EXPECT_EQ(Get("admins", "root"), "True");
+    EXPECT_EQ(Get("scores", "alice"), "5");
 }
 
 TEST_F(IniFileTest, WriteRefusesNullArguments) {

@@ -25,6 +25,10 @@ TEST_F(ConnectionTest, SetPlayerNameTellsEveryClientTheNameTheSlotHolds) {
              "Annie %s"},
             // Capped as the join caps names.
             {"SetPlayerName(0, string.rep('n', 100))", {ToAll(rpc::SetPlayerName{0, longName.substr(0, 63)})}},
+            // The cap splits no character, and cuts bytes that make none at 63.
+            {"SetPlayerName(0, string.rep('n', 62) .. '\xC3\xA9')", {ToAll(rpc::SetPlayerName{0, longName.substr(0, 62)})}},
+            {"SetPlayerName(0, string.rep('\xE9', 70))", {ToAll(rpc::SetPlayerName{0, std::string(63, '\xE9')})}},
+            {"SetPlayerName(0, string.rep('\xA9', 70))", {ToAll(rpc::SetPlayerName{0, std::string(63, '\xA9')})}},
             // Not joined: the name stays, and every client is told it.
             {"SetPlayerName(7, 'Robert')", {ToAll(rpc::SetPlayerName{7, "Bob"})}, "GetPlayerName(7)", ""},
             {"SetPlayerName(3, 'Ghost')", {ToAll(rpc::SetPlayerName{3, "Ann"})}},

@@ -223,6 +223,35 @@ TEST_F(IniFunctionsTest, AWriteWithoutSectionKeyOrStorableValueWritesNothing) {
     }
 }
 
+TEST_F(IniFunctionsTest, NamesThatWouldReadAsOtherLinesWriteNothing) {
+    // Gamemodes build keys from player names: a player named "[admins]" must not open that section.
+    const std::string contents = "[scores]\nalice=5\n[admins]\nroot=True\n";
+    WriteFile("scriptfiles/players.ini", contents);
+    Open("players.ini");
+    ASSERT_EQ(RunLua("WriteInteger(h, 'scores', '[admins]', 1)"), "");
+    EXPECT_EQ(EvalLua("ReadBoolean(h, 'admins', 'root')"), "true");
+    EXPECT_EQ(ReadFile("scriptfiles/players.ini"), contents);
+
+    struct Case {
+        const char* section;
+        const char* key;
+    };
+    const Case refused[] = {
+        {"scores", "[admins]"}, {"scores", " [x"}, {"scores", ";alice"}, {"scores", "  ;x"},
+        {"scores", "a=b"},      {"scores", "="},   {"admins]", "root"},  {"a]b", "k"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        const std::string arguments = std::string("h, '") + c.section + "', '" + c.key + "'";
+        WriteFile("scriptfiles/players.ini", contents);
+        // Each attempt would have added a line of its own.
+        for (int attempt = 0; attempt < 5; ++attempt) ASSERT_EQ(RunLua("WriteString(" + arguments + ", 'x')"), "");
+        EXPECT_EQ(ReadFile("scriptfiles/players.ini"), contents);
+        EXPECT_EQ(EvalLua("ReadString(" + arguments + ")"), "nullString");
+    }
+    EXPECT_EQ(EvalLua("ReadInteger(h, 'scores', 'alice')"), "5");
+}
+
 TEST_F(IniFunctionsTest, CloseFreesTheHandleAndWritesThroughItStop) {
     Open("closed.ini");
     ASSERT_EQ(RunLua("WriteInteger(h, 's', 'k', 1)"), "");

@@ -85,6 +85,7 @@ TEST_F(MessagesTest, ChatLinesAreCutAtCharacterBoundaries) {
     TwoPlayers();
     const std::string twoByte = "\xC3\xA9";    // é
     const std::string threeByte = "\xE2\x82\xAC";  // €
+    const std::string fourByte = "\xF0\x9F\x98\x80";
     struct Case {
         std::string lua;
         std::string sent;
@@ -95,6 +96,16 @@ TEST_F(MessagesTest, ChatLinesAreCutAtCharacterBoundaries) {
         // 129 bytes whose last character would be split at 128: it goes whole.
         {"SendMessageToPlayer(2, string.rep('a', 127) .. '" + twoByte + "')", Repeat("a", 127)},
         {"SendMessageToPlayer(2, string.rep('" + threeByte + "', 50))", Repeat(threeByte, 42)},
+        {"SendMessageToPlayer(2, string.rep('a', 126) .. string.rep('" + fourByte + "', 2))", Repeat("a", 126)},
+        // Bytes that make no UTF-8 character there (CP1252 text, stray or overlong bytes) are cut at 128.
+        {"SendMessageToPlayer(2, string.rep('\xA9', 200))", Repeat("\xA9", 128)},
+        {"SendMessageToPlayer(2, 'a' .. string.rep('\x80', 199))", "a" + Repeat("\x80", 127)},
+        {"SendMessageToPlayer(2, string.rep('a', 127) .. '\xC0\x80')", Repeat("a", 127) + "\xC0"},
+        {"SendMessageToPlayer(2, string.rep('a', 127) .. '\xE2\x82x')", Repeat("a", 127) + "\xE2"},
+        {"SendMessageToPlayer(2, string.rep('a', 126) .. '\xED\xA0\x80')", Repeat("a", 126) + "\xED\xA0"},
+        // A whole character before the cut stays, whatever stray bytes follow it.
+        {"SendMessageToPlayer(2, string.rep('a', 124) .. '" + fourByte + "' .. string.rep('\x80', 9))",
+         Repeat("a", 124) + fourByte},
         {"SendMessageToAll(string.rep('a', 200))", Repeat("a", 127)},
         {"SendMessageToAll(string.rep('a', 128))", Repeat("a", 128)},
         {"SendMessageToAll(string.rep('" + twoByte + "', 100))", Repeat(twoByte, 100)},

@@ -1,5 +1,5 @@
-// Objects: always for every client; the rotation is kept as z, x, y; a reused slot starts from
-// the defaults; the setters without an in-use test send the slot's own index.
+// Objects: always for every client; the rotation is kept as z, x, y; a reused slot keeps its
+// distance and quaternion; the setters without an in-use test send the slot's own index.
 
 #include <limits>
 
@@ -40,7 +40,9 @@ TEST_F(ObjectTest, CreatedForEverybodyWithTheRotationKeptAsZxy) {
     EXPECT_FALSE(objectPool[2].objectFlag);
 }
 
-TEST_F(ObjectTest, ARemovedSlotStartsFromTheDefaults) {
+// What the slot keeps goes on to the next object there, as a checkpoint slot keeps its heights:
+// the distance given to the earlier object stays, and the removal zeroes the quaternion.
+TEST_F(ObjectTest, AReusedSlotKeepsItsLodDistanceButNotTheRemovedObjectsQuaternion) {
     Run("CreateObject('a', 0, 0, 0, 0, 0, 0, true)\nSetObjectQuaternion(0, 0, 0, 0.7, 0.7)\nSetObjectLod(0, 20)");
     const size_t from = Sent().size();
     Run("RemoveObject(0)");
@@ -50,7 +52,7 @@ TEST_F(ObjectTest, ARemovedSlotStartsFromTheDefaults) {
     EXPECT_EQ(objectPool[0].quaternion.w, 0.0f);
 
     EXPECT_EQ(EvalLua("CreateObject('b', 0, 0, 0, 0, 0, 0)"), "0");
-    EXPECT_EQ(objectPool[0].lodDistance, 250);
+    EXPECT_EQ(objectPool[0].lodDistance, 20);
     EXPECT_EQ(objectPool[0].quaternion.z, 0.0f);
     EXPECT_FALSE(objectPool[0].objectFlag);
 
@@ -59,6 +61,25 @@ TEST_F(ObjectTest, ARemovedSlotStartsFromTheDefaults) {
     EXPECT_EQ(SentNamesAndTargets(from + 2), (Names{"RemoveObject all", "RemoveObject all"}));
     EXPECT_EQ(Sent()[from + 3].As<rpc::RemoveObject>().object, 400);
     EXPECT_TRUE(objectPool[0].used);
+}
+
+TEST_F(ObjectTest, WhatWasSetOnAFreeSlotStaysWithTheObjectCreatedThere) {
+    // Every client was told these; the record must go on holding them for the newcomers.
+    Run("SetObjectLod(0, 20)\nSetObjectQuaternion(0, 0, 0, 0.6, 0.8)");
+    EXPECT_EQ(EvalLua("CreateObject('a', 1, 2, 3, 0, 0, 0)"), "0");
+    Run("CreateObject('b', 0, 0, 0, 0, 0, 0)\nSetObjectLod(1, 30)\nRemoveObject(1)\n"
+        "SetObjectQuaternion(1, 0.5, 0, 0, 0.5)");
+    EXPECT_EQ(EvalLua("CreateObject('c', 4, 5, 6, 0, 0, 0)"), "1");
+    EXPECT_EQ(objectPool[0].lodDistance, 20);
+    EXPECT_EQ(objectPool[0].quaternion.z, 0.6f);
+    EXPECT_EQ(objectPool[0].quaternion.w, 0.8f);
+    EXPECT_EQ(objectPool[0].model, "a");
+    EXPECT_EQ(objectPool[1].lodDistance, 30);
+    EXPECT_EQ(objectPool[1].quaternion.x, 0.5f);
+    EXPECT_EQ(objectPool[1].quaternion.w, 0.5f);
+    EXPECT_EQ(objectPool[1].model, "c");
+    EXPECT_EQ(objectPool[1].position.z, 6.0f);
+    EXPECT_TRUE(objectPool[1].used);
 }
 
 TEST_F(ObjectTest, QuaternionAndDistanceGoOutUnderTheSlotsOwnIndex) {

@@ -7,6 +7,7 @@
 
 #include "rpc_catalogue.h"
 #include "script_fixture.h"
+#include "server_network.h"
 
 namespace {
 
@@ -129,6 +130,29 @@ TEST_F(PlayerStateTest, KickSendsTheReasonWaitsThenDropsThePlayerOnce) {
     ExpectCalls({Sent()[0]}, {message}, "kick message");
     EXPECT_FALSE(playerPool[3].used);
     EXPECT_FALSE(playerPool[3].joined);
+}
+
+TEST_F(PlayerStateTest, AKickOfAPlayerWhoIsAlreadyLeavingSendsNothingAndDoesNotWait) {
+    Players();
+    AddJoinedPlayer(5, "Cy");
+    // Fifty kicks that each waited would hold the server for five seconds.
+    ASSERT_EQ(RunLua("function OnPlayerDisconnect(id, reason) for i = 1, 50 do KickPlayer(id, 'again') end end"), "");
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunLua("KickPlayer(3, 'first')"), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    ExpectCalls(Sent(),
+                {ToOne(3, rpc::ShowMessageToPlayer{"You were kicked out of the server. Reason: ~b~first"},
+                       net::RELIABLE_SEQUENCED)},
+                "one kick message");
+    EXPECT_FALSE(playerPool[3].used);
+
+    // A player who closes his own connection is leaving too.
+    ClearSent();
+    start = std::chrono::steady_clock::now();
+    LeavePlayer(5, DISCONNECT_CLOSED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(Sent().empty()) << SentNames().front();
+    EXPECT_FALSE(playerPool[5].used);
 }
 
 }  // namespace

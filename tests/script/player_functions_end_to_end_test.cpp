@@ -31,7 +31,10 @@ function OnPlayerConnect(id)
         print("kicked in connect " .. tostring(IsPlayerConnected(id)))
     end
 end
-function OnPlayerDisconnect(id, reason) print("disconnect " .. id .. " " .. reason) end
+function OnPlayerDisconnect(id, reason)
+    print("disconnect " .. id .. " " .. reason)
+    KickPlayer(id, "already leaving")
+end
 function OnPlayerCommand(id, text)
     if text == "/one" then SendMessageToPlayer(id, "just you")
     elseif text == "/all" then SendMessageToAll("everybody") ShowMessageToAll("shown to all")
@@ -142,6 +145,8 @@ TEST_F(PlayerFunctionsEndToEnd, AKickSendsItsMessageThenDisconnectsOnce) {
     const std::string leaving = "disconnect " + std::to_string(bobId) + " 2\n";
     EXPECT_EQ(test_support::CountOccurrences(output, "disconnect "), 1u) << output;
     EXPECT_LT(output.find(leaving), output.find("kick returned")) << output;
+    // The gamemode's second kick, from inside OnPlayerDisconnect, sent nothing.
+    EXPECT_EQ(bob->FindCall("ShowMessageToPlayer", static_cast<size_t>(bob->FindCall("ShowMessageToPlayer")) + 1), -1);
 
     // The slot is free again.
     int32_t cyId = -1;
@@ -167,6 +172,34 @@ TEST_F(PlayerFunctionsEndToEnd, AKickFromInsideOnPlayerConnectLeavesOnce) {
     EXPECT_GE(ann->WaitForPacket(ID_PLAYER_LEFT, 5s, annPackets), 0);
     EXPECT_FALSE(ann->PacketArrivesWithin(ID_PLAYER_LEFT, 500ms, ann->FindPacket(ID_PLAYER_LEFT, annPackets) + 1));
     EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "disconnect " + std::to_string(id) + " 2\n"), 1u) << server_.Output();
+}
+
+TEST_F(PlayerFunctionsEndToEnd, AJoinNameIsCappedAt63BytesWithoutSplittingACharacter) {
+    struct Case {
+        std::string name;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a')},
+        {std::string(60, 'b') + "\xF0\x9F\x98\x80", std::string(60, 'b')},
+        // Not UTF-8: cut at 63 bytes as they are.
+        {std::string(70, '\xA9'), std::string(63, '\xA9')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept.substr(0, 1));
+        const size_t outputFrom = server_.OutputSize();
+        ScriptedClient client;
+        ASSERT_TRUE(client.Connect(port_));
+        const int32_t id = client.JoinAndConnect(c.name);
+        ASSERT_GE(id, 0) << server_.Output();
+        rpc::SetPlayerName told;
+        ASSERT_TRUE(Received(client, told)) << server_.Output();
+        EXPECT_EQ(told.player, id);
+        EXPECT_EQ(told.name, c.kept);
+        client.Disconnect();
+        ASSERT_TRUE(server_.WaitForOutput("disconnect " + std::to_string(id) + " 0\n", 10s, outputFrom))
+            << server_.Output();
+    }
 }
 
 TEST_F(PlayerFunctionsEndToEnd, ALookSetByTheGamemodeReachesALateJoiner) {

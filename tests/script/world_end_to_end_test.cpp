@@ -167,6 +167,57 @@ TEST_F(WorldEndToEnd, AnObjectsRotationIsSentAsZxyAndReadBackAsGiven) {
     EXPECT_FALSE(object.objectFlag);
 }
 
+TEST_F(WorldEndToEnd, ALateJoinerGetsTheDistanceAndQuaternionSetOnTheSlotBeforeTheObject) {
+    auto ann = Join("Ann");
+    RunInGamemode(*ann, "SetObjectLod(0, 20) SetObjectQuaternion(0, 0, 0, 0.6, 0.8)\n"
+                        "CreateObject('prop_bench_01a', 1, 2, 3, 0, 0, 0, false)");
+    ASSERT_GE(ann->WaitForCall("CreateObject"), 0);
+    auto late = Join("Late");
+    const size_t replyAt = late->Packets()[late->FindPacket(ID_PLAYER_JOIN)].sequence;
+    const int created = late->FindCall("CreateObject");
+    ASSERT_GE(created, 0);
+    const int quaternionAt = late->FindCall("SetObjectQuaternion", created);
+    const int distanceAt = late->FindCall("SetLodDistance", created);
+    ASSERT_GE(quaternionAt, 0);
+    ASSERT_GE(distanceAt, 0);
+    EXPECT_LT(late->Calls()[distanceAt].sequence, replyAt);
+    rpc::SetObjectQuaternion quaternion;
+    ASSERT_TRUE(late->Calls()[quaternionAt].As(quaternion));
+    EXPECT_EQ(quaternion.object, 0);
+    EXPECT_EQ(quaternion.z, 0.6f);
+    EXPECT_EQ(quaternion.w, 0.8f);
+    rpc::SetLodDistance distance;
+    ASSERT_TRUE(late->Calls()[distanceAt].As(distance));
+    EXPECT_EQ(distance.kind, 2);
+    EXPECT_EQ(distance.id, 0);
+    EXPECT_EQ(distance.distance, 20);
+}
+
+TEST_F(WorldEndToEnd, AnIniFileThatCannotBeWrittenIsWarnedAboutOnceWithoutDebug) {
+    server_.WriteFile("scriptfiles/saved/keep.ini", "");
+    auto ann = Join("Ann");
+    // No folder "players": the file cannot even be created.
+    RunInGamemode(*ann, "h = LoadINIFile('players/x.ini') print('handle ' .. h)\n"
+                        "for i = 1, 3 do WriteInteger(h, 's', 'k', i) end");
+    EXPECT_TRUE(server_.WaitForOutput("[INFO] handle 0\n")) << server_.Output();
+    const std::string missing = ".//scriptfiles//players/x.ini: No such file or directory";
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), missing), 1u) << server_.Output();
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "[WARNING] "), 1u) << server_.Output();
+
+    // A file that could be written once and then lost its folder: the first failed write tells.
+    RunInGamemode(*ann, "g = LoadINIFile('saved/y.ini') WriteInteger(g, 's', 'k', 7)\n"
+                        "print('stored ' .. ReadInteger(g, 's', 'k'))");
+    EXPECT_TRUE(server_.WaitForOutput("[INFO] stored 7\n")) << server_.Output();
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "[WARNING] "), 1u) << server_.Output();
+    fs::remove_all(server_.Folder() / "scriptfiles" / "saved");
+    RunInGamemode(*ann, "for i = 1, 3 do WriteString(g, 's', 'k', 'lost') end");
+    const std::string lost = ".//scriptfiles//saved/y.ini: No such file or directory";
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), lost), 1u) << server_.Output();
+    EXPECT_EQ(test_support::CountOccurrences(server_.Output(), "[WARNING] "), 2u) << server_.Output();
+    // Shown without debug, which would also show every call's trace line.
+    EXPECT_EQ(server_.Output().find("[Debug]"), std::string::npos) << server_.Output();
+}
+
 TEST_F(WorldEndToEnd, AKindWordWorksInAnyCaseAndAnUnknownOneIsWarnedAbout) {
     auto ann = Join("Ann");
     RunInGamemode(*ann, "CreateVehicle('adder', 0, 0, 0, 0, 0, 0, false, 0)\n"

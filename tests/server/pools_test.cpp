@@ -146,7 +146,8 @@ TEST_F(PoolsTest, AddVehicleStoresItsArgumentsAndResetsAllButThePlate) {
     EXPECT_EQ(fresh.driverId, -1);
 }
 
-TEST_F(PoolsTest, AddObjectStartsWithLodDistanceAndNoQuaternion) {
+// Changes made to a free slot reached every client, so the slot's next object keeps them.
+TEST_F(PoolsTest, AddObjectKeepsTheDistanceAndQuaternionOfItsSlot) {
     objectPool[0].lodDistance = 20;
     objectPool[0].quaternion = {0.0f, 0.0f, 0.0f, 1.0f};
     objectPool[0].objectFlag = true;
@@ -157,8 +158,8 @@ TEST_F(PoolsTest, AddObjectStartsWithLodDistanceAndNoQuaternion) {
     EXPECT_EQ(object.id, 0);
     EXPECT_EQ(object.model, "prop_bench_01a");
     EXPECT_FLOAT_EQ(object.position.z, 6.0f);
-    EXPECT_EQ(object.lodDistance, 250);
-    EXPECT_FLOAT_EQ(object.quaternion.w, 0.0f);
+    EXPECT_EQ(object.lodDistance, 20);
+    EXPECT_FLOAT_EQ(object.quaternion.w, 1.0f);
     EXPECT_FALSE(object.objectFlag);
 
     EXPECT_EQ(AddObject("next", 0, 0, 0), 2);
