@@ -13,7 +13,7 @@
 
 namespace {
 
-using client_test::ClientInHost;
+using client_test::RemotePedsInHost;
 using client_test::StandingPlayer;
 using fixed_calls::Address;
 using fixed_calls::Float;
@@ -36,16 +36,8 @@ constexpr uint64_t kSetHealth = 0x6B76DC1F3AE6E6A3;
 const int32_t kFreemodeModel = static_cast<int32_t>(gamehost::hashText("mp_m_freemode_01"));
 const int32_t kOtherModel = static_cast<int32_t>(gamehost::hashText("player_two"));
 
-class RemotePedCalls : public ClientInHost {
+class RemotePedCalls : public RemotePedsInHost {
 protected:
-    void SetUp() override {
-        ClientInHost::SetUp();
-        for (const char* dictionary : {"move_m@generic", "skydive@freefall", "skydive@parachute@first_person"}) {
-            world().requestAnimationDictionary(dictionary);
-        }
-        Join();
-    }
-
     ClientPlayer& Record() { return ClientPlayers[kRemoteId]; }
     Entity* Ped() { return world().find(Record().pedHandle, EntityKind::Ped); }
     const std::vector<gamehost::RecordedCall>& Calls() { return host_->calls(); }
