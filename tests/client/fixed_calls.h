@@ -40,8 +40,8 @@ size_t IndexOf(const std::vector<gamehost::RecordedCall>& calls, uint64_t hash, 
 testing::AssertionResult Sequence(const std::vector<gamehost::RecordedCall>& calls,
                                   const std::vector<ExpectedCall>& expected, size_t from = 0);
 
-// What the world kept of the native of that role: the slots of its last call, and its number of
-// calls when calls is not negative.
+// What the world kept of the native of that role: the slots of its last call (integers and
+// floats), and its number of calls when calls is not negative.
 testing::AssertionResult Kept(const gamehost::KeptSettings& settings, const std::string& role,
                               const std::vector<Slot>& slots, int32_t calls = -1);
 testing::AssertionResult NotKept(const gamehost::KeptSettings& settings, const std::string& role);
