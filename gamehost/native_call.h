@@ -104,5 +104,7 @@ std::span<const NativeEffect> vehicleNatives();
 std::span<const NativeEffect> mapItemNatives();
 std::span<const NativeEffect> worldNatives();
 std::span<const NativeEffect> screenNatives();
+// Natives without a game model here: the world keeps what they were passed.
+std::span<const NativeEffect> keptNatives();
 
 }  // namespace gamehost

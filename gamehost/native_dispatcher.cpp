@@ -37,7 +37,7 @@ NativeDispatcher::NativeDispatcher(World& world, NativeChecks checks) : world_(w
         place = {signature.hash, &signature, nullptr, signature.argumentCount()};
     }
     for (auto area : {entityNatives(), pedNatives(), pedLookNatives(), vehicleNatives(), mapItemNatives(), worldNatives(),
-                      screenNatives()})
+                      screenNatives(), keptNatives()})
         for (const NativeEffect& effect : area) {
             Native& native = natives_[placeOf(effect.hash)];
             if (native.hash != effect.hash || effect.hash == 0)

@@ -42,6 +42,17 @@ void setQuaternion(NativeContext& c) {
     if (Entity* e = entityArg(c, 0)) World::setQuaternion(*e, {c.f32(1), c.f32(2), c.f32(3), c.f32(4)});
 }
 
+// A ped dies at 0 and stays dead when its health is raised again (natives_kept.cpp revives it).
+void setHealth(NativeContext& c) {
+    Entity* e = entityArg(c, 0);
+    if (!e) return;
+    e->health = c.i32(1);
+    if (e->kind == EntityKind::Ped && e->health <= 0) {
+        e->dead = true;
+        e->reviveSteps = 0;
+    }
+}
+
 bool attachedAlongChain(const World& world, int32_t start, int32_t handle) {
     for (const Entity* link = world.find(start); link; link = world.find(link->attachedTo))
         if (link->handle == handle) return true;
@@ -75,7 +86,7 @@ const std::array natives = {
                  [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) c.returnInt(static_cast<int32_t>(e->model)); }},
     NativeEffect{0x428CA6DBD1094446, [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) e->frozen = c.flag(1); }},
     NativeEffect{0xEEF059FAD016D209, [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) c.returnInt(e->health); }},
-    NativeEffect{0x6B76DC1F3AE6E6A3, [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) e->health = c.i32(1); }},
+    NativeEffect{0x6B76DC1F3AE6E6A3, setHealth},
     NativeEffect{0xAE3CBE5BF394C9C9, [](NativeContext& c) { removeThroughAddress(c, 0, isGameEntity); }},
     NativeEffect{0x3882114BDE571AD4, [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) e->invincible = c.flag(1); }},
     NativeEffect{0xEA1C610A04DB6BBB, [](NativeContext& c) { if (Entity* e = entityArg(c, 0)) e->visible = c.flag(1); }},

@@ -119,7 +119,7 @@ const std::array natives = {
     NativeEffect{0x79CFD9827CC979B6, [](NativeContext& c) { c.returnInt(pedArg(c, 0) ? pedArg(c, 0)->parachuteState : -1); }},
     NativeEffect{0x24B100C68C645951, [](NativeContext& c) { if (Entity* p = pedArg(c, 0)) c.returnBool(p->jumping); }},
     NativeEffect{0x34616828CD07F1A1, [](NativeContext& c) { if (Entity* p = pedArg(c, 0)) c.returnBool(p->shooting); }},
-    NativeEffect{0x3317DEDB88C95038, [](NativeContext& c) { if (Entity* p = pedArg(c, 0)) c.returnBool(p->health <= 0); }},
+    NativeEffect{0x3317DEDB88C95038, [](NativeContext& c) { if (Entity* p = pedArg(c, 0)) c.returnBool(p->dead || p->health <= 0); }},
     NativeEffect{0x0A6DB4965674D243,
                  [](NativeContext& c) { if (Entity* p = pedArg(c, 0)) c.returnInt(static_cast<int32_t>(p->weapon)); }},
     NativeEffect{0x015A522136D7F951, ammo},

@@ -61,6 +61,15 @@ struct PedLook {
     int32_t hairHighlight = 0;
 };
 
+// What a native that the host does not play left behind: the slots of its last call as pushed
+// (those after the entity's handle, for a native that acts on one entity) and the number of calls.
+struct KeptSetting {
+    std::vector<uint64_t> arguments;
+    int32_t calls = 0;
+};
+// By the native's role in the table of natives.
+using KeptSettings = std::map<std::string, KeptSetting>;
+
 struct Entity {
     int32_t handle = 0;
     EntityKind kind = EntityKind::Object;
@@ -106,6 +115,12 @@ struct Entity {
     float wetness = 0.0f;
     int32_t team = 0;
     PedLook look;
+    // The relationship this ped was given towards another ped, by that ped's handle.
+    std::map<int32_t, int32_t> relationships;
+    // A ped whose health was set to 0 or less stays dead, whatever its health becomes, until the
+    // three ped revive natives have reached it in their order.
+    bool dead = false;
+    int32_t reviveSteps = 0;  // of those natives, how many have come in order so far
 
     // Vehicles.
     int32_t seatCount = 4;  // the driver's seat and the passenger seats 0 to seatCount - 2
@@ -140,6 +155,10 @@ struct Entity {
     // Pickups.
     int32_t pickupType = 0;
     bool collected = false;
+
+    // Settings of the natives without a game model here (a remote ped's set-up, the jump, the
+    // revive steps, a vehicle's preparation, the parachute object's set-up, ...).
+    KeptSettings settings;
 
     // Checkpoints.
     int32_t checkpointType = 0;
@@ -278,6 +297,9 @@ public:
     std::map<uint32_t, Vector3> doors;  // registered doors by their key
     std::map<uint32_t, int32_t> stats;  // game statistics by the hash of their name
     std::optional<std::array<float, 2>> waypoint;
+    // Settings of the natives without a game model here that act on no one entity: the per-frame
+    // settings, the waypoint's reset and setting, the local revive's steps, the session settings.
+    KeptSettings settings;
     bool screenFadedOut = false;
     std::set<std::string> screenEffects;  // running screen effects
     std::vector<Shot> shots;

@@ -118,6 +118,14 @@ void ClientInHost::DeliverVehicleSync(const VehicleSyncData& sync) {
     ASSERT_TRUE(RunUntil([&] { return record.lastSyncClock != readBefore; }));
 }
 
+void RemotePedsInHost::SetUp() {
+    ClientInHost::SetUp();
+    for (const char* dictionary : {"move_m@generic", "skydive@freefall", "skydive@parachute@first_person"}) {
+        world().requestAnimationDictionary(dictionary);
+    }
+    Join();
+}
+
 int32_t ClientInHost::AddTableVehicle(int32_t id, gamehost::Vector3 position) {
     const int32_t handle =
         world().createEntity(gamehost::EntityKind::Vehicle, gamehost::hashText("dilettante"), position);

@@ -67,4 +67,10 @@ private:
     std::function<void()> scriptWork_;
 };
 
+// Joined, with the animation dictionaries of remote peds loaded already.
+class RemotePedsInHost : public ClientInHost {
+protected:
+    void SetUp() override;
+};
+
 }  // namespace client_test

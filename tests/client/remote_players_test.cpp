@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using client_test::ClientInHost;
+using client_test::RemotePedsInHost;
 using client_test::StandingPlayer;
 using gamehost::Entity;
 using gamehost::EntityKind;
@@ -28,16 +28,8 @@ constexpr uint32_t kParachuteModel = 1740193300;
 const uint32_t kFreemodeModel = gamehost::hashText("mp_m_freemode_01");
 const uint32_t kOtherModel = gamehost::hashText("player_one");
 
-class RemotePlayers : public ClientInHost {
+class RemotePlayers : public RemotePedsInHost {
 protected:
-    void SetUp() override {
-        ClientInHost::SetUp();
-        for (const char* dictionary : {"move_m@generic", "skydive@freefall", "skydive@parachute@first_person"}) {
-            world().requestAnimationDictionary(dictionary);
-        }
-        Join();
-    }
-
     ClientPlayer& Record() { return ClientPlayers[kRemoteId]; }
     Entity* Ped() { return world().find(Record().pedHandle, EntityKind::Ped); }
     std::vector<const Entity*> OthersOfKind(EntityKind kind) {
