@@ -2,6 +2,8 @@
 // callback the server publishes has its entry "### `Name(arguments)`" in docs/, no entry names
 // something the server does not publish, and every piece of Lua in docs/ compiles.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include <easylogging++.h>
+
 #include "ped_model_table.h"
 #include "script/callbacks.h"
 #include "script/registration.h"
 #include "script/script_host.h"
+#include "server_config.h"
 
 namespace {
 
@@ -195,6 +200,104 @@ TEST(Reference, PedModelNumbersAreTheTables) {
         EXPECT_EQ(FindPedModelId(match[1].str()), std::stoi(match[2].str())) << line;
     }
     EXPECT_GT(rows, 0u);
+}
+
+// Each entry's text below its heading, up to the next heading.
+std::map<std::string, std::string> EntryTexts() {
+    static const std::regex heading(R"(^#{2,4} `([A-Za-z_]+)\()");
+    std::map<std::string, std::string> texts;
+    for (const fs::path& file : FilesIn(kDocsFolder, ".md")) {
+        std::string current;
+        std::istringstream lines(ReadWhole(file));
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, heading)) {
+                current = match[1];
+                texts[current];
+            } else if (line.starts_with("#")) {
+                current.clear();
+            } else if (!current.empty()) {
+                texts[current] += line + "\n";
+            }
+        }
+    }
+    return texts;
+}
+
+// What a published function did when called with one argument.
+struct CallOutcome {
+    bool raised = false;
+    std::string error;
+    int results = 0;
+};
+
+// Calls every published function with the single argument that push() leaves, on a fresh world
+// where no player has joined, inside a folder of the test's own, with the log off.
+std::map<std::string, CallOutcome> CallEachWith(void (*push)(lua_State*)) {
+    const fs::path folder = fs::temp_directory_path() / ("drovak-docs-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    ServerConfig config;
+    serverConfig = &config;
+    // The calls' own lines would only fill the test's output.
+    el::Loggers::reconfigureAllLoggers(el::ConfigurationType::Enabled, "false");
+    std::map<std::string, CallOutcome> outcomes;
+    const std::vector<std::string> names = PublishedFunctionNames();
+    lua_State* L = CreateScriptState();
+    RegisterScriptFunctions();
+    for (const std::string& name : names) {
+        // Any text would be taken for a database host to connect to.
+        if (name == "ConnectToMySQL") continue;
+        CallOutcome& outcome = outcomes[name];
+        lua_getglobal(L, name.c_str());
+        push(L);
+        outcome.raised = lua_pcall(L, 1, LUA_MULTRET, 0) != LUA_OK;
+        if (outcome.raised && lua_isstring(L, -1)) outcome.error = lua_tostring(L, -1);
+        outcome.results = outcome.raised ? 0 : lua_gettop(L);
+        lua_settop(L, 0);
+    }
+    CloseScriptState();
+    el::Loggers::reconfigureAllLoggers(el::ConfigurationType::Enabled, "true");
+    serverConfig = nullptr;
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    return outcomes;
+}
+
+// The entries marked "*Checked.*" (argument 1 must be a Lua integer) are exactly the functions
+// that raise "Incorrect argument to 'playerid'" for the float 1.0 as argument 1.
+TEST(Reference, MarksExactlyTheFunctionsThatCheckTheirFirstArgument) {
+    const std::map<std::string, std::string> texts = EntryTexts();
+    size_t checked = 0;
+    for (const auto& [name, outcome] : CallEachWith([](lua_State* L) { lua_pushnumber(L, 1.0); })) {
+        EXPECT_TRUE(!outcome.raised || outcome.error == "Incorrect argument to 'playerid'")
+            << name << ": " << outcome.error;
+        checked += outcome.raised;
+        const auto text = texts.find(name);
+        const bool marked = text != texts.end() && text->second.starts_with("\n*Checked.*");
+        EXPECT_EQ(marked, outcome.raised) << name << (outcome.raised ? " checks its first argument but is not marked"
+                                                                     : " is marked but does not check its first "
+                                                                       "argument");
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+// A function that gives no result for an id that names nothing says so in its entry.
+TEST(Reference, SaysWhereAFunctionGivesNoResult) {
+    const std::map<std::string, std::string> texts = EntryTexts();
+    for (const auto& [name, outcome] : CallEachWith([](lua_State* L) { lua_pushinteger(L, 1); })) {
+        ASSERT_FALSE(outcome.raised) << name << ": " << outcome.error;
+        if (outcome.results > 0) continue;
+        // Lower case, each run of blanks and line breaks one blank.
+        std::string text;
+        for (char c : texts.contains(name) ? texts.at(name) : "") {
+            const bool blank = c == ' ' || c == '\n';
+            if (blank && (text.empty() || text.back() == ' ')) continue;
+            text += blank ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        EXPECT_NE(text.find("no result"), std::string::npos) << name << " gave no result, and its entry does not say so";
+    }
 }
 
 }  // namespace
