@@ -5,6 +5,7 @@
 // in it. Whatever state the caller passes, they act on the server's one script state.
 
 #include <cstdint>
+#include <span>
 
 struct lua_State;
 
@@ -26,3 +27,7 @@ int32_t OnPlayerExitCheckpoint(lua_State* L, int32_t playerid, int32_t checkpoin
 int32_t OnPlayerEnteringVehicle(lua_State* L, int32_t playerid, int32_t vehicleid, int32_t seat);
 int32_t OnPlayerExitingVehicle(lua_State* L, int32_t playerid, int32_t vehicleid, int32_t seat);
 int32_t OnVehicleRespawn(lua_State* L, int32_t vehicleid);
+
+// The names of the gamemode functions that the callbacks above call, in that order: every
+// callback a gamemode can define.
+std::span<const char* const> CallbackNames();
