@@ -93,6 +93,7 @@ std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* 
     };
     config.messagespersecond = readLimit("messagespersecond", defaults.messagespersecond);
     config.reliablepersecond = readLimit("reliablepersecond", defaults.reliablepersecond);
+    config.bulkpersecond = readLimit("bulkpersecond", defaults.bulkpersecond);
     config.floodkickseconds = readLimit("floodkickseconds", defaults.floodkickseconds);
     config.pendingperaddress = readLimit("pendingperaddress", defaults.pendingperaddress);
 
