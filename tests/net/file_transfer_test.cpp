@@ -266,7 +266,7 @@ TEST(FolderUploads, OnlySoManySendAtOnceAndTheRestWaitTheirTurn) {
     serverDelta.SetFileListTransferPlugin(&serverFiles);
     serverDelta.SetApplicationDirectory((temp.path / "server").string());
     serverDelta.AddUploadsFromSubdirectory("clientplugins");
-    serverFiles.SetStallTimeout(1s);
+    serverFiles.SetStallTimeout(1h);  // until the waiting one has been seen waiting
 
     struct Client {
         std::unique_ptr<Peer> peer;
@@ -294,9 +294,10 @@ TEST(FolderUploads, OnlySoManySendAtOnceAndTheRestWaitTheirTurn) {
     EXPECT_FALSE(last.callback.complete);
     EXPECT_TRUE(FilesBelow(temp.path / ("client" + std::to_string(clients.size() - 1))).empty());
 
+    serverFiles.SetStallTimeout(200ms);
     ASSERT_TRUE(PumpUntil({server.get(), last.peer.get()}, [&] { return last.callback.complete.has_value(); }));
     EXPECT_EQ(last.callback.complete->filesWritten, 1u);
-    EXPECT_EQ(serverFiles.PendingUploads(), 0u);
+    EXPECT_TRUE(PumpUntil({server.get()}, [&] { return serverFiles.PendingUploads() == 0; }, 5s));
 }
 
 // The client against a sender of the test's own that forges the file list and chunks.
