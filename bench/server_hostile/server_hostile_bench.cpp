@@ -280,6 +280,38 @@ struct HonestTally {
     LatencyHistogram latency;
 };
 
+// Takes what reached the reader; counts the relays of the sender's numbered states (each
+// numbered in aimX), the newest only.
+void CountRelays(BenchClient& reader, int32_t sender, uint32_t& lastSequence, HonestTally& tally) {
+    while (net::Packet* packet = reader.Peer().Receive()) {
+        PlayerSyncData sync;
+        BitStream in = PayloadReader(packet->data, packet->length);
+        if (GetPacketIdentifier(packet) == ID_PLAYER_SYNC && sync.Read(in) && sync.playerId == sender &&
+            static_cast<uint32_t>(sync.aimX) > lastSequence) {
+            lastSequence = static_cast<uint32_t>(sync.aimX);
+            ++tally.received;
+            tally.latency.Add(NowUs() - sync.sentAt);
+        }
+        reader.Peer().DeallocatePacket(packet);
+    }
+}
+
+// Keeps the server's largest resident memory in maxRssKb while running holds.
+std::thread SampleMemory(pid_t server, const std::atomic<bool>& running, std::atomic<long>& maxRssKb,
+                         std::chrono::milliseconds period) {
+    return std::thread([server, &running, &maxRssKb, period] {
+        while (running) {
+            maxRssKb = std::max(maxRssKb.load(), ReadProcessFigures(server).rssKb);
+            std::this_thread::sleep_for(period);
+        }
+    });
+}
+
+void PrintCpu(const ProcessFigures& before, const ProcessFigures& after, double window) {
+    std::printf("server CPU           %.0f%% of one core, busiest thread %.0f%%\n",
+                100.0 * (after.cpuSeconds - before.cpuSeconds) / window, 100.0 * BusiestThread(before, after) / window);
+}
+
 int Flood(int argc, char** argv) {
     const int rate = argc > 2 ? std::atoi(argv[2]) : 200000;
     const int seconds = argc > 3 ? std::atoi(argv[3]) : 10;
@@ -340,27 +372,12 @@ int Flood(int argc, char** argv) {
                     sync.sentAt = NowUs();
                     client.SendState(sync);
                 }
-                while (net::Packet* packet = client.Peer().Receive()) {
-                    PlayerSyncData sync;
-                    BitStream in = PayloadReader(packet->data, packet->length);
-                    if (GetPacketIdentifier(packet) == ID_PLAYER_SYNC && sync.Read(in) && sync.playerId == other &&
-                        static_cast<uint32_t>(sync.aimX) > lastSequence) {
-                        lastSequence = static_cast<uint32_t>(sync.aimX);
-                        ++tally.received;
-                        tally.latency.Add(NowUs() - sync.sentAt);
-                    }
-                    client.Peer().DeallocatePacket(packet);
-                }
+                CountRelays(client, other, lastSequence, tally);
                 std::this_thread::sleep_for(1ms);
             }
         });
     }
-    threads.emplace_back([&] {
-        while (running) {
-            maxRssKb = std::max(maxRssKb.load(), ReadProcessFigures(server.Pid()).rssKb);
-            std::this_thread::sleep_for(100ms);
-        }
-    });
+    threads.push_back(SampleMemory(server.Pid(), running, maxRssKb, 100ms));
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto end = Clock::now();
@@ -398,8 +415,7 @@ int Flood(int argc, char** argv) {
                 static_cast<unsigned long long>(both.received), static_cast<unsigned long long>(both.sent),
                 static_cast<double>(both.received) / window / 2, both.latency.PercentileMs(0.5),
                 both.latency.PercentileMs(0.99));
-    std::printf("server CPU           %.0f%% of one core, busiest thread %.0f%%\n",
-                100.0 * (after.cpuSeconds - before.cpuSeconds) / window, 100.0 * BusiestThread(before, after) / window);
+    PrintCpu(before, after, window);
     std::printf("server memory        %ld KiB at most while flooded, %ld KiB peak\n", maxRssKb.load(),
                 after.peakRssKb);
     std::printf("console              %zu flood reports, at most one in 10 s\n", floodLines);
@@ -537,26 +553,11 @@ int BulkFlood(int argc, char** argv) {
                 honest.SendMessage(line, ChatMessage::kSend);
             }
             while (net::Packet* packet = honest.Peer().Receive()) honest.Peer().DeallocatePacket(packet);
-            while (net::Packet* packet = watcher.Peer().Receive()) {
-                PlayerSyncData sync;
-                BitStream in = PayloadReader(packet->data, packet->length);
-                if (GetPacketIdentifier(packet) == ID_PLAYER_SYNC && sync.Read(in) && sync.playerId == honest.PlayerId() &&
-                    static_cast<uint32_t>(sync.aimX) > lastSequence) {
-                    lastSequence = static_cast<uint32_t>(sync.aimX);
-                    ++relays.received;
-                    relays.latency.Add(NowUs() - sync.sentAt);
-                }
-                watcher.Peer().DeallocatePacket(packet);
-            }
+            CountRelays(watcher, honest.PlayerId(), lastSequence, relays);
             std::this_thread::sleep_for(1ms);
         }
     });
-    threads.emplace_back([&] {
-        while (running) {
-            maxRssKb = std::max(maxRssKb.load(), ReadProcessFigures(server.Pid()).rssKb);
-            std::this_thread::sleep_for(100ms);
-        }
-    });
+    threads.push_back(SampleMemory(server.Pid(), running, maxRssKb, 100ms));
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto end = Clock::now();
     const ProcessFigures after = ReadProcessFigures(server.Pid());
@@ -587,8 +588,7 @@ int BulkFlood(int argc, char** argv) {
                 static_cast<unsigned long long>(relays.received), static_cast<unsigned long long>(relays.sent),
                 static_cast<double>(relays.received) / window, relays.latency.PercentileMs(0.5),
                 relays.latency.PercentileMs(0.99));
-    std::printf("server CPU           %.0f%% of one core, busiest thread %.0f%%\n",
-                100.0 * (after.cpuSeconds - before.cpuSeconds) / window, 100.0 * BusiestThread(before, after) / window);
+    PrintCpu(before, after, window);
     std::printf("server memory        %ld KiB before, at most %ld KiB while flooded\n", before.rssKb, maxRssKb.load());
     return 0;
 }
@@ -631,12 +631,7 @@ int DownloadFlood(int argc, char** argv) {
 
     std::atomic<bool> running{true};
     std::atomic<long> maxRssKb{before.rssKb};
-    std::thread sampler([&] {
-        while (running) {
-            maxRssKb = std::max(maxRssKb.load(), ReadProcessFigures(server.Pid()).rssKb);
-            std::this_thread::sleep_for(20ms);
-        }
-    });
+    std::thread sampler = SampleMemory(server.Pid(), running, maxRssKb, 20ms);
     for (int i = 0; i < requests; ++i) {
         BitStream request;
         net::file_wire::Write(request, net::file_wire::DownloadRequest{static_cast<uint16_t>(i), "", {}});

@@ -122,32 +122,47 @@ TEST_F(Limited, WhatIsOverALimitIsDroppedCountedAndTheRestGetsThrough) {
     EXPECT_EQ(DroppedFrom(server->TakeFloodReport(), clientGuid), 0u);
 }
 
-TEST_F(Limited, AConnectionFarAboveALimitIsNamedForAKickOnce) {
-    IncomingLimits limits;
-    limits.messagesPerSecond = 20;
-    limits.kickAfterSeconds = 1;
-    Start(limits);
-    bool named = false;
-    const auto end = Clock::now() + 10s;
-    while (!named && Clock::now() < end) {
-        SendTagged(*client, 104, UNRELIABLE_SEQUENCED, 50);  // far above 200 a second
-        std::this_thread::sleep_for(10ms);
-        test::Collect(*server, 1ms);
-        for (const ConnectionFlood& flood : server->TakeFloodReport().connections)
-            if (flood.guid == clientGuid && flood.kick) named = true;
-    }
-    ASSERT_TRUE(named);
-    SendTagged(*client, 105, RELIABLE_ORDERED, 5);
-    SendMarker(*client);
-    EXPECT_TRUE(test::Collect(*server, 500ms).empty());  // nothing more of it gets through
-    for (const ConnectionFlood& flood : server->TakeFloodReport().connections) EXPECT_FALSE(flood.kick);
-}
-
 void SendBulkTagged(Peer& client, uint8_t tag, int count) {
     BitStream message;
     message.WriteUInt8(tag);
     for (int i = 0; i < 40; ++i) message.WriteUInt8('x');
     for (int i = 0; i < count; ++i) client.SendBulk(&message, UNASSIGNED_SYSTEM_ADDRESS, true);
+}
+
+// Game messages over their limit, or the file transfer's over the bulk limit.
+TEST_F(Limited, AConnectionFarAboveALimitIsNamedForAKickOnce) {
+    IncomingLimits gameLimits;
+    gameLimits.messagesPerSecond = 20;
+    gameLimits.kickAfterSeconds = 1;
+    IncomingLimits bulkLimits;
+    bulkLimits.bulkPerSecond = 20;
+    bulkLimits.kickAfterSeconds = 1;
+    const struct {
+        const char* what;
+        IncomingLimits limits;
+        void (*flood)(Peer&);  // far above 200 a second when sent every 10 ms
+    } cases[] = {
+        {"states", gameLimits, [](Peer& c) { SendTagged(c, 104, UNRELIABLE_SEQUENCED, 50); }},
+        {"bulk", bulkLimits, [](Peer& c) { SendBulkTagged(c, file_wire::kChunkAckId, 50); }},
+    };
+    for (const auto& flood : cases) {
+        SCOPED_TRACE(flood.what);
+        Start(flood.limits);
+        bool named = false;
+        const auto end = Clock::now() + 10s;
+        while (!named && Clock::now() < end) {
+            flood.flood(*client);
+            std::this_thread::sleep_for(10ms);
+            test::Collect(*server, 1ms);
+            for (const ConnectionFlood& report : server->TakeFloodReport().connections)
+                if (report.guid == clientGuid && report.kick) named = true;
+        }
+        ASSERT_TRUE(named);
+        SendTagged(*client, 105, RELIABLE_ORDERED, 5);
+        SendMarker(*client);
+        EXPECT_TRUE(test::Collect(*server, 500ms).empty());  // nothing more of it gets through
+        for (const ConnectionFlood& report : server->TakeFloodReport().connections) EXPECT_FALSE(report.kick);
+    }
 }
 
 // The file transfer's messages pass the bulk channel within a limit of their own; anything else
@@ -174,23 +189,6 @@ TEST_F(Limited, TheBulkChannelTakesOnlyTheFileTransfersMessagesWithinTheirOwnLim
     EXPECT_EQ(CountId(packets, file_wire::kChunkAckId), packets.size());
     EXPECT_EQ(unknown, 2u);
     EXPECT_EQ(dropped, 35u);
-}
-
-TEST_F(Limited, AFloodOnTheBulkChannelIsNamedForAKick) {
-    IncomingLimits limits;
-    limits.bulkPerSecond = 20;
-    limits.kickAfterSeconds = 1;
-    Start(limits);
-    bool named = false;
-    const auto end = Clock::now() + 10s;
-    while (!named && Clock::now() < end) {
-        SendBulkTagged(*client, file_wire::kChunkAckId, 50);  // far above 200 a second
-        std::this_thread::sleep_for(10ms);
-        test::Collect(*server, 1ms);
-        for (const ConnectionFlood& flood : server->TakeFloodReport().connections)
-            if (flood.guid == clientGuid && flood.kick) named = true;
-    }
-    EXPECT_TRUE(named);
 }
 
 // What waits behind the connection's window is let go of; what ENet took still arrives.
