@@ -307,13 +307,13 @@ TEST_F(HostileBinary, UploadsWhoseRecipientsVanishedAreGivenUpWithinTheirOwnTime
     StartServer("maxplayers=32\n");
     constexpr int kVanishing = 16;  // the uploads that send at once
     std::vector<std::unique_ptr<ScriptedClient>> vanishing;
+    const auto asked = Clock::now();  // no upload starts before
     for (int i = 0; i < kVanishing; ++i) {
         vanishing.push_back(Connect());
         vanishing.back()->SendOnBulkChannel(DownloadRequest(0));
     }
     for (auto& client : vanishing) ASSERT_GE(client->WaitForPacket(net::file_wire::kFileListId), 0);
     for (auto& client : vanishing) client->Vanish();
-    const auto vanished = Clock::now();
 
     MimbotProcess bot(kMimbotBinary);
     bot.WriteIni(MakeMimbotIni(port_, "Patient"));
@@ -321,10 +321,10 @@ TEST_F(HostileBinary, UploadsWhoseRecipientsVanishedAreGivenUpWithinTheirOwnTime
     const std::string givenUp = "given up: nothing acknowledged for 5 s.\n";
     const auto end = Clock::now() + 14s;
     while (Count(server_->Output(), givenUp) < kVanishing && Clock::now() < end) std::this_thread::sleep_for(20ms);
-    const auto took = Clock::now() - vanished;
+    const auto took = Clock::now() - asked;
     std::string output = server_->Output();
     EXPECT_EQ(Count(output, givenUp), static_cast<size_t>(kVanishing)) << output;
-    EXPECT_GE(took, 4s);
+    EXPECT_GE(took, 5s);
     EXPECT_EQ(output.find("ID_CONNECTION_LOST"), std::string::npos) << output;
     ASSERT_TRUE(bot.WaitForOutput("Download complete.\n", 30s)) << bot.Output() << server_->Output();
     EXPECT_EQ(ReadWhole(bot.DownloadFolder() / "clientplugins/big.bin"), big);
