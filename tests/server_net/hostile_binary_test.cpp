@@ -226,6 +226,27 @@ TEST_F(HostileBinary, AChatFloodOnTheBulkChannelIsDroppedAndKickedAsOnTheReliabl
     }
 }
 
+// The file transfer's own messages, sent far above the bulk limit, get the same drop report and
+// kick; they are no unknown packets.
+TEST_F(HostileBinary, AFloodOfTransferMessagesIsHeldToTheBulkLimitAndKicked) {
+    StartServer("maxplayers=8\n[Limits]\nbulkpersecond=200\nfloodkickseconds=2\n");
+    auto ann = Connect();
+    JoinPlayer(*ann, "Ann");
+    BitStream ack;
+    net::file_wire::Write(ack, net::file_wire::ChunkAck{0, 1});
+    const auto end = Clock::now() + 15s;
+    while (ann->IsConnected() && Clock::now() < end) {
+        for (int i = 0; i < 50; ++i) ann->SendOnBulkChannel(ack);
+        ann->WaitUntil([] { return false; }, 5ms);  // about 10,000 a second
+    }
+    EXPECT_FALSE(ann->IsConnected());
+    ASSERT_TRUE(server_->WaitForOutput("disconnect 0 2\n")) << server_->Output();
+    const std::string output = server_->Output();
+    EXPECT_NE(output.find("Flood: dropped "), std::string::npos) << output;
+    EXPECT_NE(output.find("Kicked 127.0.0.1|"), std::string::npos) << output;
+    EXPECT_EQ(output.find("unknown packet"), std::string::npos) << output;
+}
+
 TEST_F(HostileBinary, AGameMessageOnTheBulkChannelNeverReachesTheGamemode) {
     StartServer("maxplayers=8\n",
                 std::string(kGamemode) + "function OnPlayerUpdate(id) print(\"update \" .. id) end\n");
