@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -84,6 +85,22 @@ protected:
         client.SendChat("/" + text);
         ASSERT_TRUE(server_->WaitForOutput("command " + std::to_string(id) + " /" + text + "\n")) << server_->Output();
     }
+    // Chat lines the client was shown from `from` on, once nothing more comes.
+    static size_t ChatLinesShown(ScriptedClient& client, size_t from) {
+        client.CallArrivesWithin("nothing more", 300ms);
+        size_t shown = 0;
+        for (size_t i = from; i < client.Calls().size(); ++i) shown += client.Calls()[i].name == "SendMessageToPlayer" ? 1 : 0;
+        return shown;
+    }
+    // Sends 50 every 5 ms, about 10,000 a second, until the server ends the connection or 15 s
+    // have passed.
+    static void FloodUntilClosed(ScriptedClient& client, const std::function<void()>& sendOne) {
+        const auto end = Clock::now() + 15s;
+        while (client.IsConnected() && Clock::now() < end) {
+            for (int i = 0; i < 50; ++i) sendOne();
+            client.WaitUntil([] { return false; }, 5ms);
+        }
+    }
 };
 
 TEST_F(HostileBinary, RejoinsWithAWrongVersionLeaveNoGhosts) {
@@ -156,10 +173,7 @@ TEST_F(HostileBinary, AChatFloodReachesNeitherTheGamemodeNorTheClientsInFull) {
     const size_t lines = Count(server_->Output(), "message 0 spam\n");
     EXPECT_GE(lines, 15u);  // a second's worth at once, less what the join took
     EXPECT_LE(lines, static_cast<size_t>(20 + 20 * seconds));
-    bob->CallArrivesWithin("nothing more", 300ms);
-    size_t shown = 0;
-    for (size_t i = from; i < bob->Calls().size(); ++i) shown += bob->Calls()[i].name == "SendMessageToPlayer" ? 1 : 0;
-    EXPECT_EQ(shown, lines);
+    EXPECT_EQ(ChatLinesShown(*bob, from), lines);
 }
 
 TEST_F(HostileBinary, AFlooderWhoKeepsOnIsKicked) {
@@ -201,11 +215,7 @@ TEST_F(HostileBinary, AChatFloodOnTheBulkChannelIsDroppedAndKickedAsOnTheReliabl
         JoinPlayer(*bob, "Bob");
         const size_t from = bob->Calls().size();
         const BitStream line = ChatLine("spam");
-        const auto end = Clock::now() + 15s;
-        while (ann->IsConnected() && Clock::now() < end) {
-            for (int i = 0; i < 50; ++i) bulk ? ann->SendOnBulkChannel(line) : ann->SendChat("spam");
-            ann->WaitUntil([] { return false; }, 5ms);  // about 10,000 lines a second
-        }
+        FloodUntilClosed(*ann, [&] { bulk ? ann->SendOnBulkChannel(line) : ann->SendChat("spam"); });
         EXPECT_FALSE(ann->IsConnected());
         ASSERT_TRUE(server_->WaitForOutput("disconnect 0 2\n")) << server_->Output();
         const std::string output = server_->Output();
@@ -219,10 +229,7 @@ TEST_F(HostileBinary, AChatFloodOnTheBulkChannelIsDroppedAndKickedAsOnTheReliabl
             EXPECT_GT(lines, 0u) << output;
         }
         EXPECT_LE(lines, 100u * 20);  // the reliable limit, for at most the flood's 15 s and more
-        bob->CallArrivesWithin("nothing more", 300ms);
-        size_t shown = 0;
-        for (size_t i = from; i < bob->Calls().size(); ++i) shown += bob->Calls()[i].name == "SendMessageToPlayer" ? 1 : 0;
-        EXPECT_EQ(shown, lines);
+        EXPECT_EQ(ChatLinesShown(*bob, from), lines);
     }
 }
 
@@ -234,11 +241,7 @@ TEST_F(HostileBinary, AFloodOfTransferMessagesIsHeldToTheBulkLimitAndKicked) {
     JoinPlayer(*ann, "Ann");
     BitStream ack;
     net::file_wire::Write(ack, net::file_wire::ChunkAck{0, 1});
-    const auto end = Clock::now() + 15s;
-    while (ann->IsConnected() && Clock::now() < end) {
-        for (int i = 0; i < 50; ++i) ann->SendOnBulkChannel(ack);
-        ann->WaitUntil([] { return false; }, 5ms);  // about 10,000 a second
-    }
+    FloodUntilClosed(*ann, [&] { ann->SendOnBulkChannel(ack); });
     EXPECT_FALSE(ann->IsConnected());
     ASSERT_TRUE(server_->WaitForOutput("disconnect 0 2\n")) << server_->Output();
     const std::string output = server_->Output();
