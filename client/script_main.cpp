@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "chat_box.h"
 #include "chat_commands.h"
@@ -91,6 +92,8 @@ void PrepareSession(ClientSession& session) {
     std::printf("\nIP: %s\nPort: %s\nClient Port: %s\n\n", config.ip.c_str(), config.port.c_str(),
                 config.clientport.c_str());
     std::printf("Username: %s\nUsing Steam: %d\n\n", config.username.c_str(), config.steam ? 1 : 0);
+    if (std::string warning = PasswordLengthWarning(config.password); !warning.empty())
+        std::printf("[WARNING] %s\n\n", warning.c_str());
     std::fflush(stdout);
     session.network.AttachRpcPlugin();
     session.network.InitFileTransfer();

@@ -25,6 +25,12 @@ PaddedPassword PadPassword(std::string_view password) {
     return padded;
 }
 
+std::string PasswordLengthWarning(std::string_view password) {
+    if (password.size() <= kPasswordLength) return {};
+    return "[Connection] password has " + std::to_string(password.size()) + " characters: only its first " +
+           std::to_string(kPasswordLength) + " are used.";
+}
+
 uint8_t GetPacketIdentifier(const uint8_t* data, size_t length) {
     if (data == nullptr || length == 0) return kNoPacketIdentifier;
     if (data[0] != net::ID_TIMESTAMP) return data[0];

@@ -40,6 +40,9 @@ struct PaddedPassword {
     char bytes[kPasswordLength] = {};
 };
 PaddedPassword PadPassword(std::string_view password);
+// The start-up warning for a password setting longer than the peer takes, of which only the
+// first ten characters count (the value itself is never shown); empty for any other.
+std::string PasswordLengthWarning(std::string_view password);
 
 struct SendInfo {
     net::PacketPriority priority;

@@ -93,10 +93,12 @@ std::vector<std::string> ReadServerConfigFrom(ServerConfig& config, const char* 
     };
     config.messagespersecond = readLimit("messagespersecond", defaults.messagespersecond);
     config.reliablepersecond = readLimit("reliablepersecond", defaults.reliablepersecond);
+    config.bulkpersecond = readLimit("bulkpersecond", defaults.bulkpersecond);
     config.floodkickseconds = readLimit("floodkickseconds", defaults.floodkickseconds);
     config.pendingperaddress = readLimit("pendingperaddress", defaults.pendingperaddress);
 
     AddPortWarning(config.port, warnings);
+    if (std::string warning = PasswordLengthWarning(config.password); !warning.empty()) warnings.push_back(warning);
     if (maxplayers <= 0) {
         warnings.push_back("[Details] maxplayers=" + std::to_string(maxplayers) +
                            " allows no player: the server opens no network and nobody can join.");

@@ -40,6 +40,7 @@ struct ServerConfig {
     // the rest. 0 turns a limit off. A normal game stays far below each.
     int32_t messagespersecond = 1000;  // game messages of any kind
     int32_t reliablepersecond = 100;   // chat lines, named calls and join requests
+    int32_t bulkpersecond = 2000;      // file-download messages; a download sends under 1100
     int32_t floodkickseconds = 5;      // seconds in a row at ten times a limit before a kick
     int32_t pendingperaddress = 16;    // connections of one address awaiting their hello at once
 };

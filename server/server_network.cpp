@@ -352,6 +352,19 @@ void HandleUnknownPacket(const net::Packet& packet) {
 }
 
 
+// Messages the network dropped for being on the bulk channel without being the file
+// transfer's: told as the unknown packets are, a line each report until the period's lines are
+// used up.
+void CountUnknownOnBulk(const net::ConnectionFlood& sender) {
+    if (sender.unknownOnBulk == 0) return;
+    if (!UnknownPacketGetsALine()) {
+        dropTally.unknownUntold += sender.unknownOnBulk - 1;
+        return;
+    }
+    std::printf("Dropped %llu unknown packets on the bulk channel from %s.\n",
+                static_cast<unsigned long long>(sender.unknownOnBulk), sender.address.ToString().c_str());
+}
+
 void KickFlooder(const net::ConnectionFlood& flooder) {
     const int32_t slot = FindPlayerSlotOfConnection(flooder.guid);
     std::printf("Kicked %s for flooding.\n", flooder.address.ToString().c_str());
@@ -374,6 +387,7 @@ void ReportDrops() {
             tally.worstDropped = flooder.dropped;
             tally.worst = flooder.address;
         }
+        CountUnknownOnBulk(flooder);
         if (flooder.kick) KickFlooder(flooder);
     }
     const int64_t now = ClockMilliseconds();
@@ -514,6 +528,7 @@ bool StartServerNetwork() {
     net::IncomingLimits limits;
     limits.messagesPerSecond = static_cast<uint32_t>(config.messagespersecond);
     limits.reliablePerSecond = static_cast<uint32_t>(config.reliablepersecond);
+    limits.bulkPerSecond = static_cast<uint32_t>(config.bulkpersecond);
     limits.kickAfterSeconds = static_cast<uint32_t>(config.floodkickseconds);
     limits.pendingPerAddress = static_cast<uint32_t>(config.pendingperaddress);
     limits.queuedMessages = kIncomingQueueLimit;

@@ -14,6 +14,16 @@
 //       CONNECTIONS connections from ADDRESSES addresses that never send their hello, each
 //       opened again once the server closes it, while a real client joins once a second.
 //       Reports how long each real join took.
+//   server_hostile_bench bulkflood [RATE [SECONDS [chat|state]]]     defaults: 10000 10 chat
+//       Two joined clients send RATE chat lines (or states) a second between them on the bulk
+//       channel while an honest one sends its states at 60 Hz and 40 chat lines a second on the
+//       game channels. Reports what reached the gamemode, when the flooders were kicked, the
+//       honest relays and chat lines, and the server's memory.
+//   server_hostile_bench downloadflood [REQUESTS [MEGABYTES [ATTACKERS]]]  defaults: 1000 4 1
+//       With one file of MEGABYTES offered, ATTACKERS joined clients each send REQUESTS
+//       download requests and acknowledge nothing, while an honest client downloads the file.
+//       Reports the server's memory, what the attackers got, and the honest download's time
+//       and rate of acknowledgements (what the bulk limit must stay above).
 //
 // Linux only: the server runs as a child process and its figures come from /proc.
 #include <arpa/inet.h>
@@ -25,14 +35,20 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_client.h"
 #include "bench_server.h"
+#include "net/file_transfer.h"
 #include "raw_client.h"
 
 namespace {
@@ -41,6 +57,7 @@ using namespace bench;
 using namespace std::chrono_literals;
 
 constexpr int kDriverThreads = 8;
+const net::AddressOrGuid kServerTarget(net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS);
 constexpr auto kAnswerLimit = 2s;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -263,6 +280,38 @@ struct HonestTally {
     LatencyHistogram latency;
 };
 
+// Takes what reached the reader; counts the relays of the sender's numbered states (each
+// numbered in aimX), the newest only.
+void CountRelays(BenchClient& reader, int32_t sender, uint32_t& lastSequence, HonestTally& tally) {
+    while (net::Packet* packet = reader.Peer().Receive()) {
+        PlayerSyncData sync;
+        BitStream in = PayloadReader(packet->data, packet->length);
+        if (GetPacketIdentifier(packet) == ID_PLAYER_SYNC && sync.Read(in) && sync.playerId == sender &&
+            static_cast<uint32_t>(sync.aimX) > lastSequence) {
+            lastSequence = static_cast<uint32_t>(sync.aimX);
+            ++tally.received;
+            tally.latency.Add(NowUs() - sync.sentAt);
+        }
+        reader.Peer().DeallocatePacket(packet);
+    }
+}
+
+// Keeps the server's largest resident memory in maxRssKb while running holds.
+std::thread SampleMemory(pid_t server, const std::atomic<bool>& running, std::atomic<long>& maxRssKb,
+                         std::chrono::milliseconds period) {
+    return std::thread([server, &running, &maxRssKb, period] {
+        while (running) {
+            maxRssKb = std::max(maxRssKb.load(), ReadProcessFigures(server).rssKb);
+            std::this_thread::sleep_for(period);
+        }
+    });
+}
+
+void PrintCpu(const ProcessFigures& before, const ProcessFigures& after, double window) {
+    std::printf("server CPU           %.0f%% of one core, busiest thread %.0f%%\n",
+                100.0 * (after.cpuSeconds - before.cpuSeconds) / window, 100.0 * BusiestThread(before, after) / window);
+}
+
 int Flood(int argc, char** argv) {
     const int rate = argc > 2 ? std::atoi(argv[2]) : 200000;
     const int seconds = argc > 3 ? std::atoi(argv[3]) : 10;
@@ -323,27 +372,12 @@ int Flood(int argc, char** argv) {
                     sync.sentAt = NowUs();
                     client.SendState(sync);
                 }
-                while (net::Packet* packet = client.Peer().Receive()) {
-                    PlayerSyncData sync;
-                    BitStream in = PayloadReader(packet->data, packet->length);
-                    if (GetPacketIdentifier(packet) == ID_PLAYER_SYNC && sync.Read(in) && sync.playerId == other &&
-                        static_cast<uint32_t>(sync.aimX) > lastSequence) {
-                        lastSequence = static_cast<uint32_t>(sync.aimX);
-                        ++tally.received;
-                        tally.latency.Add(NowUs() - sync.sentAt);
-                    }
-                    client.Peer().DeallocatePacket(packet);
-                }
+                CountRelays(client, other, lastSequence, tally);
                 std::this_thread::sleep_for(1ms);
             }
         });
     }
-    threads.emplace_back([&] {
-        while (running) {
-            maxRssKb = std::max(maxRssKb.load(), ReadProcessFigures(server.Pid()).rssKb);
-            std::this_thread::sleep_for(100ms);
-        }
-    });
+    threads.push_back(SampleMemory(server.Pid(), running, maxRssKb, 100ms));
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto end = Clock::now();
@@ -381,8 +415,7 @@ int Flood(int argc, char** argv) {
                 static_cast<unsigned long long>(both.received), static_cast<unsigned long long>(both.sent),
                 static_cast<double>(both.received) / window / 2, both.latency.PercentileMs(0.5),
                 both.latency.PercentileMs(0.99));
-    std::printf("server CPU           %.0f%% of one core, busiest thread %.0f%%\n",
-                100.0 * (after.cpuSeconds - before.cpuSeconds) / window, 100.0 * BusiestThread(before, after) / window);
+    PrintCpu(before, after, window);
     std::printf("server memory        %ld KiB at most while flooded, %ld KiB peak\n", maxRssKb.load(),
                 after.peakRssKb);
     std::printf("console              %zu flood reports, at most one in 10 s\n", floodLines);
@@ -440,6 +473,240 @@ int Silent(int argc, char** argv) {
     return 0;
 }
 
+int BulkFlood(int argc, char** argv) {
+    const int rate = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int seconds = argc > 3 ? std::atoi(argv[3]) : 10;
+    const bool states = argc > 4 && std::string(argv[4]) == "state";
+    const uint16_t port = FreeUdpPort();
+    ServerRun server(port, 100, "",
+                     "function OnPlayerMessage(id, text) print(\"chat \" .. id .. \" \" .. text) return 1 end\n"
+                     "function OnPlayerUpdate(id) end\n");
+    if (!server.Started()) return 1;
+    BenchClient flooders[2];
+    BenchClient honest;
+    BenchClient watcher;
+    for (int i = 0; i < 2; ++i)
+        if (!flooders[i].Join(port, "flooder" + std::to_string(i), LoopbackAddress(7, i))) return 1;
+    if (!honest.Join(port, "honest", LoopbackAddress(8, 0)) || !watcher.Join(port, "watcher", LoopbackAddress(8, 1)))
+        return 1;
+    std::this_thread::sleep_for(1s);
+    const ProcessFigures before = ReadProcessFigures(server.Pid());
+
+    std::atomic<bool> running{true};
+    std::atomic<uint64_t> flooded{0};
+    std::atomic<long> maxRssKb{0};
+    Clock::time_point kickedAt[2];
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int f = 0; f < 2; ++f) {
+        threads.emplace_back([&, f] {
+            BenchClient& client = flooders[f];
+            BitStream message;
+            if (states) {
+                PlayerSyncData sync;
+                sync.playerId = client.PlayerId();
+                sync.health = 200;
+                sync.Write(message);
+            } else {
+                ChatMessage{"spam"}.Write(message);
+            }
+            const int perMillisecond = std::max(1, rate / 2 / 1000);
+            auto next = Clock::now();
+            bool connected = true;
+            while (running && connected) {
+                for (int i = 0; i < perMillisecond; ++i) client.Peer().SendBulk(&message, kServerTarget, true);
+                flooded += static_cast<uint64_t>(perMillisecond);
+                while (net::Packet* packet = client.Peer().Receive()) {
+                    const uint8_t id = GetPacketIdentifier(packet);
+                    if (id == net::ID_DISCONNECTION_NOTIFICATION || id == net::ID_CONNECTION_LOST) {
+                        connected = false;
+                        kickedAt[f] = Clock::now();
+                    }
+                    client.Peer().DeallocatePacket(packet);
+                }
+                next += 1ms;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    HonestTally relays;
+    uint64_t honestLines = 0;
+    threads.emplace_back([&] {
+        auto nextState = Clock::now();
+        auto nextLine = Clock::now();
+        uint32_t lastSequence = 0;
+        while (running) {
+            const auto now = Clock::now();
+            if (now >= nextState) {
+                nextState += std::chrono::microseconds(1000000 / 60);
+                PlayerSyncData sync;
+                sync.playerId = honest.PlayerId();
+                sync.health = 200;
+                sync.aimX = static_cast<float>(++relays.sent);
+                sync.sentAt = NowUs();
+                honest.SendState(sync);
+            }
+            if (now >= nextLine) {
+                nextLine += 25ms;
+                BitStream line;
+                ChatMessage{"honest " + std::to_string(++honestLines)}.Write(line);
+                honest.SendMessage(line, ChatMessage::kSend);
+            }
+            while (net::Packet* packet = honest.Peer().Receive()) honest.Peer().DeallocatePacket(packet);
+            CountRelays(watcher, honest.PlayerId(), lastSequence, relays);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    threads.push_back(SampleMemory(server.Pid(), running, maxRssKb, 100ms));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto end = Clock::now();
+    const ProcessFigures after = ReadProcessFigures(server.Pid());
+    running = false;
+    for (std::thread& thread : threads) thread.join();
+    std::this_thread::sleep_for(500ms);  // the honest lines still on their way
+
+    const double window = Seconds(end - start);
+    size_t spam = 0, honestSeen = 0;
+    for (const ConsoleLine& line : server.Lines()) {
+        if (line.text.find("chat ") != std::string::npos) {
+            (line.text.find(" honest ") != std::string::npos ? honestSeen : spam) += 1;
+            continue;
+        }
+        if (line.text.find("Flood: ") != std::string::npos || line.text.find("Kicked ") != std::string::npos ||
+            line.text.find("unknown packets") != std::string::npos)
+            std::printf("server said          %s\n", line.text.c_str());
+    }
+    std::printf("flood                %d %s/s asked of 2 clients on the bulk channel; %llu sent in %.1f s\n", rate,
+                states ? "states" : "chat lines", static_cast<unsigned long long>(flooded.load()), window);
+    for (int f = 0; f < 2; ++f) {
+        if (kickedAt[f] == Clock::time_point{}) std::printf("flooder %d           not kicked\n", f);
+        else std::printf("flooder %d           kicked after %.1f s\n", f, Seconds(kickedAt[f] - start));
+    }
+    std::printf("gamemode             %zu of the flood's lines, %zu of the %llu honest lines\n", spam, honestSeen,
+                static_cast<unsigned long long>(honestLines));
+    std::printf("honest relays        %llu of %llu (%.1f/s), median %.2f ms, p99 %.2f ms\n",
+                static_cast<unsigned long long>(relays.received), static_cast<unsigned long long>(relays.sent),
+                static_cast<double>(relays.received) / window, relays.latency.PercentileMs(0.5),
+                relays.latency.PercentileMs(0.99));
+    PrintCpu(before, after, window);
+    std::printf("server memory        %ld KiB before, at most %ld KiB while flooded\n", before.rssKb, maxRssKb.load());
+    return 0;
+}
+
+// Counts what arrives; each progress call is one chunk that did not finish its file.
+struct DownloadWatch : net::FileListTransferCBInterface {
+    std::vector<Clock::time_point> chunks;
+    bool complete = false;
+    unsigned written = 0;
+    bool OnFile(OnFileStruct*) override {
+        chunks.push_back(Clock::now());
+        return true;
+    }
+    void OnFileProgress(FileProgressStruct*) override { chunks.push_back(Clock::now()); }
+    bool OnDownloadComplete(DownloadCompleteStruct* info) override {
+        complete = true;
+        written = info->filesWritten;
+        return false;
+    }
+};
+
+int DownloadFlood(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    const int requests = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int megabytes = argc > 3 ? std::atoi(argv[3]) : 4;
+    const int attackerCount = std::max(1, argc > 4 ? std::atoi(argv[4]) : 1);
+    std::string offered(static_cast<size_t>(megabytes) * 1024 * 1024, '\0');
+    std::mt19937 random(25);
+    for (char& c : offered) c = static_cast<char>(random());
+    const uint16_t port = FreeUdpPort();
+    ServerRun server(port, 100, "", "-- downloads\n", {{"clientplugins/big.bin", offered}});
+    if (!server.Started()) return 1;
+    std::vector<std::unique_ptr<BenchClient>> attackers;
+    for (int a = 0; a < attackerCount; ++a) {
+        attackers.push_back(std::make_unique<BenchClient>());
+        if (!attackers.back()->Join(port, "attacker" + std::to_string(a), LoopbackAddress(10, a))) return 1;
+    }
+    std::this_thread::sleep_for(1s);
+    const ProcessFigures before = ReadProcessFigures(server.Pid());
+
+    std::atomic<bool> running{true};
+    std::atomic<long> maxRssKb{before.rssKb};
+    std::thread sampler = SampleMemory(server.Pid(), running, maxRssKb, 20ms);
+    for (int i = 0; i < requests; ++i) {
+        BitStream request;
+        net::file_wire::Write(request, net::file_wire::DownloadRequest{static_cast<uint16_t>(i), "", {}});
+        for (auto& attacker : attackers) attacker->Peer().SendBulk(&request, kServerTarget, true);
+    }
+
+    // The honest client: the file-transfer plug-ins on a peer of their own, as mimbot has them.
+    char pattern[] = "/tmp/drovak-download-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    net::Peer peer;
+    net::FileListTransfer files;
+    net::DirectoryDeltaTransfer delta;
+    peer.AttachPlugin(&files);
+    peer.AttachPlugin(&delta);
+    delta.SetFileListTransferPlugin(&files);
+    net::SocketDescriptor local;
+    std::snprintf(local.hostAddress, sizeof local.hostAddress, "%s", LoopbackAddress(9, 1).c_str());
+    if (peer.Startup(8, &local, 1) != net::RAKNET_STARTED || peer.Connect("127.0.0.1", port, kPassword, 10) !=
+                                                                  net::CONNECTION_ATTEMPT_STARTED)
+        return 1;
+    DownloadWatch watch;
+    net::SystemAddress host = net::UNASSIGNED_SYSTEM_ADDRESS;
+    Clock::time_point asked;
+    const auto give = Clock::now() + 120s;
+    while (!watch.complete && Clock::now() < give) {
+        while (net::Packet* packet = peer.Receive()) {
+            if (GetPacketIdentifier(packet) == net::ID_CONNECTION_REQUEST_ACCEPTED) {
+                host = packet->systemAddress;
+                asked = Clock::now();
+                delta.DownloadFromSubdirectory("", folder.string(), false, host, &watch, net::HIGH_PRIORITY, 0);
+            }
+            peer.DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    const auto done = Clock::now();
+    std::this_thread::sleep_for(2s);  // whatever of the requests is left is handled meanwhile
+    running = false;
+    sampler.join();
+    const ProcessFigures after = ReadProcessFigures(server.Pid());
+
+    size_t lists = 0, chunks = 0;
+    for (auto& attacker : attackers) {
+        while (net::Packet* packet = attacker->Peer().Receive()) {
+            const uint8_t id = GetPacketIdentifier(packet);
+            lists += id == net::file_wire::kFileListId ? 1 : 0;
+            chunks += id == net::file_wire::kFileChunkId ? 1 : 0;
+            attacker->Peer().DeallocatePacket(packet);
+        }
+    }
+    std::ifstream arrived(folder / "clientplugins/big.bin", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << arrived.rdbuf();
+    const bool whole = bytes.str() == offered;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+
+    // Acknowledgements in the busiest second: one per chunk.
+    size_t busiest = 0;
+    for (size_t first = 0, last = 0; last < watch.chunks.size(); ++last) {
+        while (watch.chunks[last] - watch.chunks[first] >= 1s) ++first;
+        busiest = std::max(busiest, last - first + 1);
+    }
+    const double took = Seconds(done - asked);
+    std::printf("attackers            %d with %d requests each, nothing acknowledged; got %zu file list%s and %zu "
+                "chunks\n",
+                attackerCount, requests, lists, lists == 1 ? "" : "s", chunks);
+    std::printf("honest download      %s %d MiB in %.2f s (%.1f MiB/s), %zu chunks, at most %zu acknowledgements in 1 s\n",
+                watch.complete && whole ? "whole," : "NOT whole,", megabytes, took, megabytes / took,
+                watch.chunks.size(), busiest);
+    std::printf("server memory        %ld KiB before, %ld KiB at most, %ld KiB after\n", before.rssKb,
+                maxRssKb.load(), after.rssKb);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -447,9 +714,13 @@ int main(int argc, char** argv) {
     if (mode == "churn") return Churn(argc, argv);
     if (mode == "flood") return Flood(argc, argv);
     if (mode == "silent") return Silent(argc, argv);
+    if (mode == "bulkflood") return BulkFlood(argc, argv);
+    if (mode == "downloadflood") return DownloadFlood(argc, argv);
     std::fprintf(stderr,
                  "usage: server_hostile_bench churn [SECONDS [CLIENTS [ROUND_SECONDS]]]\n"
                  "       server_hostile_bench flood [RATE [SECONDS]]\n"
-                 "       server_hostile_bench silent [CONNECTIONS [ADDRESSES [SECONDS]]]\n");
+                 "       server_hostile_bench silent [CONNECTIONS [ADDRESSES [SECONDS]]]\n"
+                 "       server_hostile_bench bulkflood [RATE [SECONDS [chat|state]]]\n"
+                 "       server_hostile_bench downloadflood [REQUESTS [MEGABYTES [ATTACKERS]]]\n");
     return 2;
 }

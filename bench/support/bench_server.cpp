@@ -34,11 +34,16 @@ uint16_t FreeUdpPort() {
     }
 }
 
-ServerRun::ServerRun(uint16_t port, int maxPlayers, const std::string& extraIni, const std::string& gamemode)
+ServerRun::ServerRun(uint16_t port, int maxPlayers, const std::string& extraIni, const std::string& gamemode,
+                     const std::map<std::string, std::string>& files)
     : port_(port) {
     char pattern[] = "/tmp/drovak-bench-XXXXXX";
     folder_ = mkdtemp(pattern);
     fs::create_directories(folder_ / "gamemodes");
+    for (const auto& [path, contents] : files) {
+        fs::create_directories((folder_ / path).parent_path());
+        std::ofstream(folder_ / path, std::ios::binary) << contents;
+    }
     std::ofstream(folder_ / "Drovak.ini") << "[Connection]\nport=" << port << "\nbindip=127.0.0.1\n[Scripts]\n"
                                           << "gamemode=bench\n[Details]\nservername=bench\n"
                                           << "maxplayers=" << maxPlayers << "\n"

@@ -35,7 +35,9 @@ public:
     // Starts the server on 127.0.0.1:port with maxplayers and the extra lines at the end of its
     // Drovak.ini (its [Details] section, unless they open another); returns once the peer
     // listens (false from Started when it did not). Without a master list it announces nothing.
-    ServerRun(uint16_t port, int maxPlayers, const std::string& extraIni, const std::string& gamemode);
+    // Files (a path below the folder and the contents) are laid into the folder before it starts.
+    ServerRun(uint16_t port, int maxPlayers, const std::string& extraIni, const std::string& gamemode,
+              const std::map<std::string, std::string>& files = {});
     ~ServerRun();
     ServerRun(const ServerRun&) = delete;
     ServerRun& operator=(const ServerRun&) = delete;

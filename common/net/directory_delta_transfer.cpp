@@ -62,7 +62,10 @@ uint16_t DirectoryDeltaTransfer::DownloadFromSubdirectory(std::string_view subdi
 bool DirectoryDeltaTransfer::OnReceive(Packet& packet) {
     if (packet.length == 0 || packet.data[0] != file_wire::kDownloadRequestId) return false;
     file_wire::DownloadRequest request;
-    if (transfer_ == nullptr || !file_wire::Read(packet.data, packet.length, request)) return true;
+    // Refused before it costs anything while an upload to the sender is under way.
+    if (transfer_ == nullptr || transfer_->HasUploadTo(packet.systemAddress) ||
+        !file_wire::Read(packet.data, packet.length, request))
+        return true;
     std::unordered_map<std::string, const file_wire::FileEntry*> present;
     for (const file_wire::FileEntry& entry : request.present) present[entry.name] = &entry;
     const std::string& prefix = request.subdirectory;

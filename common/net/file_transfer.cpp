@@ -53,20 +53,67 @@ FileListTransfer::~FileListTransfer() {
 
 // --- sending ---
 
-void FileListTransfer::Send(uint16_t setId, std::vector<OutgoingFile> files, SystemAddress recipient) {
-    if (peer_ == nullptr) return;
-    file_wire::FileList list{setId, kChunkBytes, {}};
-    for (const OutgoingFile& file : files) list.files.push_back(file.entry);
-    BitStream out;
-    file_wire::Write(out, list);
-    if (peer_->SendBulk(&out, recipient, false) == 0 || files.empty()) return;
-
+bool FileListTransfer::Send(uint16_t setId, std::vector<OutgoingFile> files, SystemAddress recipient) {
+    // A repeated request waits for nothing: another window for the one recipient would only
+    // pin more memory while the first is still on its way.
+    if (peer_ == nullptr || HasUploadTo(recipient)) return false;
     auto upload = std::make_unique<Upload>();
     upload->setId = setId;
     upload->recipient = recipient;
     upload->files = std::move(files);
-    Pump(*upload);
-    if (upload->fileIndex < upload->files.size()) uploads_.push_back(std::move(upload));
+    uploads_.push_back(std::move(upload));
+    ServeUploads(Clock::now());
+    return true;
+}
+
+bool FileListTransfer::HasUploadTo(SystemAddress recipient) const {
+    return std::any_of(uploads_.begin(), uploads_.end(),
+                       [recipient](const std::unique_ptr<Upload>& upload) { return upload->recipient == recipient; });
+}
+
+void FileListTransfer::ServeUploads(Clock::time_point now) {
+    lastService_ = now;
+    const auto stalled = [&](const Upload& upload) {
+        return upload.started && upload.bytesSent > upload.bytesAcknowledged && now - upload.lastProgress >= stallTimeout_;
+    };
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        Upload& upload = **it;
+        if (upload.started && upload.fileIndex >= upload.files.size()) {
+            it = uploads_.erase(it);
+        } else if (stalled(upload)) {
+            const SystemAddress recipient = upload.recipient;
+            peer_->DropQueuedBulk(recipient);
+            it = uploads_.erase(it);
+            if (stalledHandler_) stalledHandler_(recipient);
+        } else {
+            ++it;
+        }
+    }
+    for (size_t i = 0; i < uploads_.size() && i < kActiveUploads; ++i) {
+        Upload& upload = *uploads_[i];
+        if (upload.started) continue;
+        upload.started = true;
+        upload.lastProgress = now;
+        file_wire::FileList list{upload.setId, kChunkBytes, {}};
+        for (const OutgoingFile& file : upload.files) list.files.push_back(file.entry);
+        BitStream out;
+        file_wire::Write(out, list);
+        // A recipient gone meanwhile gets nothing more; its upload ends at once.
+        if (peer_->SendBulk(&out, upload.recipient, false) == 0) upload.fileIndex = upload.files.size();
+        Pump(upload);
+    }
+    const auto finished = [](const std::unique_ptr<Upload>& upload) {
+        return upload->started && upload->fileIndex >= upload->files.size();
+    };
+    // Those that ended at once make room for the next in line.
+    if (std::any_of(uploads_.begin(), uploads_.end(), finished)) ServeUploads(now);
+}
+
+void FileListTransfer::Update() {
+    constexpr auto kServicePeriod = std::chrono::milliseconds(100);
+    if (uploads_.empty()) return;
+    const Clock::time_point now = Clock::now();
+    if (now - lastService_ >= kServicePeriod) ServeUploads(now);
 }
 
 // Sends chunks until the receiver is a window behind; its acknowledgements call this again.
@@ -117,10 +164,12 @@ void FileListTransfer::OnAck(const Packet& packet) {
     if (!file_wire::Read(packet.data, packet.length, ack)) return;
     for (auto it = uploads_.begin(); it != uploads_.end(); ++it) {
         Upload& upload = **it;
-        if (upload.setId != ack.setId || upload.recipient != packet.systemAddress) continue;
-        upload.bytesAcknowledged = std::clamp(ack.bytesReceived, upload.bytesAcknowledged, upload.bytesSent);
+        if (!upload.started || upload.setId != ack.setId || upload.recipient != packet.systemAddress) continue;
+        const uint64_t acknowledged = std::clamp(ack.bytesReceived, upload.bytesAcknowledged, upload.bytesSent);
+        if (acknowledged > upload.bytesAcknowledged) upload.lastProgress = Clock::now();
+        upload.bytesAcknowledged = acknowledged;
         Pump(upload);
-        if (upload.fileIndex >= upload.files.size()) uploads_.erase(it);
+        if (upload.fileIndex >= upload.files.size()) ServeUploads(Clock::now());
         return;
     }
 }
@@ -330,7 +379,8 @@ bool FileListTransfer::OnReceive(Packet& packet) {
 }
 
 void FileListTransfer::OnClosedConnection(SystemAddress address, Guid) {
-    std::erase_if(uploads_, [address](const std::unique_ptr<Upload>& upload) { return upload->recipient == address; });
+    if (std::erase_if(uploads_, [address](const std::unique_ptr<Upload>& upload) { return upload->recipient == address; }) != 0)
+        ServeUploads(Clock::now());
     std::vector<uint16_t> lost;
     for (const auto& [setId, download] : downloads_)
         if (download.host == address) lost.push_back(setId);

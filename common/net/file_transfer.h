@@ -8,9 +8,11 @@
 // Received files are written under a temporary name, checked against their hash and only then
 // renamed into place; names from the network never leave the output folder.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -66,6 +68,12 @@ public:
     static constexpr uint16_t kInvalidSetId = 65535;
     static constexpr uint32_t kChunkBytes = 32 * 1024;
     static constexpr uint64_t kWindowBytes = 512 * 1024;
+    // Uploads sending at once, each with a window in flight: what all of them hold is bounded
+    // by this many windows. The others wait their turn in the order they were asked for.
+    static constexpr size_t kActiveUploads = 16;
+    // An upload whose recipient acknowledges nothing for this long is given up, well before a
+    // silent connection times out.
+    static constexpr std::chrono::milliseconds kDefaultStallTimeout{5000};
     static constexpr char kTemporarySuffix[] = ".download";
 
     struct OutgoingFile {
@@ -75,8 +83,15 @@ public:
 
     ~FileListTransfer() override;
 
-    // Sends the files, in order, to a connected system; file data is read as it goes out.
-    void Send(uint16_t setId, std::vector<OutgoingFile> files, SystemAddress recipient);
+    // Sends the files, in order, to a connected system; file data is read as it goes out. A
+    // system has one upload at a time: false, sending nothing, while one to it is under way.
+    bool Send(uint16_t setId, std::vector<OutgoingFile> files, SystemAddress recipient);
+    bool HasUploadTo(SystemAddress recipient) const;
+    // Told of each upload given up because its recipient stopped acknowledging.
+    void SetStalledUploadHandler(std::function<void(SystemAddress recipient)> handler) {
+        stalledHandler_ = std::move(handler);
+    }
+    void SetStallTimeout(std::chrono::milliseconds timeout) { stallTimeout_ = timeout; }
     // Prepares to receive a set from the host into the folder; names beginning with
     // stripPrefix lose it. kInvalidSetId when no set id is free.
     uint16_t SetupReceive(FileListTransferCBInterface* callback, std::filesystem::path outputFolder,
@@ -87,12 +102,17 @@ public:
 
     bool OnReceive(Packet& packet) override;
     void OnClosedConnection(SystemAddress address, Guid guid) override;
+    void Update() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Upload {
         uint16_t setId = 0;
         SystemAddress recipient;
         std::vector<OutgoingFile> files;
+        bool started = false;  // the list went out; chunks follow as the window allows
+        Clock::time_point lastProgress;
         size_t fileIndex = 0;
         uint64_t offset = 0;
         bool fileStarted = false;
@@ -128,6 +148,8 @@ private:
     };
 
     void Pump(Upload& upload);
+    // Ends the finished and the stalled uploads, and starts waiting ones while there is room.
+    void ServeUploads(Clock::time_point now);
     void OnFileList(const Packet& packet);
     void OnChunk(const Packet& packet);
     void OnMissing(const Packet& packet);
@@ -144,7 +166,10 @@ private:
     void SendAck(const Download& download);
 
     std::map<uint16_t, Download> downloads_;
-    std::vector<std::unique_ptr<Upload>> uploads_;
+    std::vector<std::unique_ptr<Upload>> uploads_;  // in the order asked for; the started ones first
+    std::function<void(SystemAddress)> stalledHandler_;
+    std::chrono::milliseconds stallTimeout_ = kDefaultStallTimeout;
+    Clock::time_point lastService_;
     uint16_t nextSetId_ = 0;
 };
 

@@ -22,6 +22,9 @@ inline constexpr uint8_t kFileChunkId = 62;
 inline constexpr uint8_t kChunkAckId = 63;
 inline constexpr uint8_t kFileMissingId = 64;
 
+// The peer's bulk channel carries these and nothing else.
+inline constexpr bool IsTransferMessage(uint8_t id) { return id >= kDownloadRequestId && id <= kFileMissingId; }
+
 struct FileEntry {
     std::string name;  // "/" separated
     uint64_t length = 0;

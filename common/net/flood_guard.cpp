@@ -28,13 +28,14 @@ bool TokenBucket::HasToken(uint32_t ratePerSecond, uint64_t nowMs) {
     return tokens_ >= 1.0;
 }
 
-void FloodGuard::CountInSecond(bool reliable, uint64_t nowMs, const IncomingLimits& limits) {
+void FloodGuard::RollSecond(uint64_t nowMs, const IncomingLimits& limits) {
     if (!secondStarted_) {
         secondStarted_ = true;
         secondStartMs_ = nowMs;
     } else if (nowMs >= secondStartMs_ + kSecondMs) {
         const bool farAbove = FarAbove(messagesInSecond_, limits.messagesPerSecond) ||
-                              FarAbove(reliableInSecond_, limits.reliablePerSecond);
+                              FarAbove(reliableInSecond_, limits.reliablePerSecond) ||
+                              FarAbove(bulkInSecond_, limits.bulkPerSecond);
         secondsFarAbove_ = farAbove ? secondsFarAbove_ + 1 : 0;
         if (limits.kickAfterSeconds != 0 && secondsFarAbove_ >= limits.kickAfterSeconds) named_ = true;
         // A quiet second since breaks the run.
@@ -42,22 +43,33 @@ void FloodGuard::CountInSecond(bool reliable, uint64_t nowMs, const IncomingLimi
         secondStartMs_ = nowMs;
         messagesInSecond_ = 0;
         reliableInSecond_ = 0;
+        bulkInSecond_ = 0;
     }
-    ++messagesInSecond_;
-    if (reliable) ++reliableInSecond_;
+}
+
+bool FloodGuard::Drop() {
+    ++dropped_;
+    return false;
 }
 
 bool FloodGuard::Admit(bool reliable, uint64_t nowMs, const IncomingLimits& limits) {
-    CountInSecond(reliable, nowMs, limits);
+    RollSecond(nowMs, limits);
+    ++messagesInSecond_;
+    if (reliable) ++reliableInSecond_;
     // A dropped message spends nothing: it does not count against the other limit.
     const bool admitted = !ShouldKick(limits) && messages_.HasToken(limits.messagesPerSecond, nowMs) &&
                           (!reliable || reliable_.HasToken(limits.reliablePerSecond, nowMs));
-    if (!admitted) {
-        ++dropped_;
-        return false;
-    }
+    if (!admitted) return Drop();
     messages_.Spend();
     if (reliable) reliable_.Spend();
+    return true;
+}
+
+bool FloodGuard::AdmitBulk(uint64_t nowMs, const IncomingLimits& limits) {
+    RollSecond(nowMs, limits);
+    ++bulkInSecond_;
+    if (ShouldKick(limits) || !bulk_.HasToken(limits.bulkPerSecond, nowMs)) return Drop();
+    bulk_.Spend();
     return true;
 }
 

@@ -134,6 +134,9 @@ struct ConnectionFlood {
     SystemAddress address;
     Guid guid;
     uint64_t dropped = 0;
+    // Within the limits, but on the bulk channel without being the file transfer's: dropped,
+    // for the application to count as it counts messages it does not know.
+    uint64_t unknownOnBulk = 0;
     bool kick = false;  // far above a limit for the set number of seconds; named once
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "peer_service.h"
 #include "socket_platform.h"
@@ -275,6 +276,7 @@ bool Peer::CloseConnection(AddressOrGuid target, bool sendNotification, uint8_t,
 }
 
 Packet* Peer::Receive() {
+    for (Plugin* plugin : impl_->plugins) plugin->Update();
     while (true) {
         OwnedPacket* packet = nullptr;
         {
@@ -333,6 +335,17 @@ uint32_t Peer::SendBulk(const BitStream* stream, AddressOrGuid target, bool broa
     if (stream == nullptr) return 0;
     return impl_->QueueSend(stream->GetData(), stream->GetNumberOfBytesUsed(), kBulkChannel,
                             ENET_PACKET_FLAG_RELIABLE, target, broadcast);
+}
+
+void Peer::DropQueuedBulk(AddressOrGuid target) {
+    std::lock_guard lock(impl_->stateMutex);
+    Connection* c = impl_->FindTarget(target);
+    if (c == nullptr || !impl_->active) return;
+    Command command;
+    command.kind = Command::Kind::kDropBulk;
+    command.serial = c->serial;
+    // Behind the sends queued before it.
+    impl_->QueueTo(*c->shard, command);
 }
 
 Guid Peer::GetGuidFromSystemAddress(SystemAddress address) const {
@@ -436,9 +449,11 @@ FloodReport Peer::TakeFloodReport() {
     for (const auto& c : impl_->connections) {
         if (!Impl::IsOpen(*c)) continue;
         const uint64_t dropped = c->flood.TakeDropped();
+        const uint64_t unknownOnBulk = std::exchange(c->unknownOnBulk, 0);
         const bool kick = !c->kickNamed && c->flood.ShouldKick(impl_->limits);
         c->kickNamed = c->kickNamed || kick;
-        if (dropped != 0 || kick) report.connections.push_back({c->address, c->guid, dropped, kick});
+        if (dropped != 0 || unknownOnBulk != 0 || kick)
+            report.connections.push_back({c->address, c->guid, dropped, unknownOnBulk, kick});
     }
     return report;
 }

@@ -24,6 +24,8 @@ public:
     virtual bool OnReceive(Packet& packet) = 0;
     // A connection closed or was lost (called inside Receive, before the application sees it).
     virtual void OnClosedConnection(SystemAddress, Guid) {}
+    // Called at the start of every Receive, for work that falls due with time.
+    virtual void Update() {}
 
 protected:
     Peer* peer_ = nullptr;
@@ -71,6 +73,9 @@ public:
     // Reliable and ordered on a channel of its own, so that bulk data of plug-ins (file
     // contents) never holds game messages back. Same targets and result as Send.
     uint32_t SendBulk(const BitStream* stream, AddressOrGuid target, bool broadcast);
+    // Lets go of the bulk data queued for one connection that has not left yet (what the
+    // connection's window already took goes on): the memory of a transfer given up.
+    void DropQueuedBulk(AddressOrGuid target);
 
     // Unassigned input names this peer itself.
     Guid GetGuidFromSystemAddress(SystemAddress address) const;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "file_transfer_wire.h"
 #include "handshake.h"
 #include "memory_release.h"
 #include "socket_platform.h"
@@ -324,11 +325,17 @@ void Peer::Impl::Deliver(Connection& c, ENetPacket* enetPacket, size_t offset, s
 }
 
 // An empty message carries nothing, and one that reads as a connection event is a fake.
+// Anything but the file transfer's on the bulk channel is held to the game limits, as it would
+// be on the reliable channel, and never delivered: there it would pass the bulk limit.
 void Peer::Impl::DeliverBatch(Connection& c, ENetPacket* enetPacket, uint8_t channel) {
     ForEachMessage(enetPacket->data, enetPacket->dataLength, [&](size_t offset, size_t length) {
-        if (length == 0 || LooksLikeConnectionMessage(enetPacket->data + offset, length) || !AdmitMessage(c, channel))
+        const uint8_t* message = enetPacket->data + offset;
+        if (length == 0 || LooksLikeConnectionMessage(message, length)) return;
+        if (channel == kBulkChannel && !file_wire::IsTransferMessage(message[0])) {
+            if (AdmitMessage(c, kReliableChannel)) ++c.unknownOnBulk;
             return;
-        Deliver(c, enetPacket, offset, length, channel != kSequencedChannel);
+        }
+        if (AdmitMessage(c, channel)) Deliver(c, enetPacket, offset, length, channel != kSequencedChannel);
     });
 }
 
@@ -535,6 +542,10 @@ void Peer::Impl::RunClose(const Command& command) {
     }
 }
 
+void Peer::Impl::RunDropBulk(const Command& command) {
+    if (Connection* c = FindBySerial(command.serial)) c->bulkBacklog = BatchQueue();
+}
+
 void Peer::Impl::RunSetTimeout(Shard& shard, const Command& command) {
     if (command.serial == 0) {
         for (Connection* c : shard.connections) {
@@ -695,11 +706,13 @@ void Peer::Impl::OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
-// Bulk data is paced by its own window of acknowledgements, which a limit could stall.
+// Bulk data is paced by its own window of acknowledgements, which the game limits could stall;
+// it has a limit of its own.
 bool Peer::Impl::AdmitMessage(Connection& c, uint8_t channel) {
-    if (channel == kBulkChannel) return true;
-    const auto nowMs = std::chrono::duration_cast<milliseconds>(c.shard->roundTime.time_since_epoch()).count();
-    return c.flood.Admit(channel == kReliableChannel, static_cast<uint64_t>(nowMs), limits);
+    const auto nowMs = static_cast<uint64_t>(
+        std::chrono::duration_cast<milliseconds>(c.shard->roundTime.time_since_epoch()).count());
+    if (channel == kBulkChannel) return c.flood.AdmitBulk(nowMs, limits);
+    return c.flood.Admit(channel == kReliableChannel, nowMs, limits);
 }
 
 void Peer::Impl::OnDisconnect(ENetPeer* peer, enet_uint32 data) {
@@ -792,6 +805,7 @@ long Peer::Impl::RunCommands(Shard& shard) {
             case Command::Kind::kConnect: RunConnect(shard, *command); break;
             case Command::Kind::kClose: RunClose(*command); break;
             case Command::Kind::kSetTimeout: RunSetTimeout(shard, *command); break;
+            case Command::Kind::kDropBulk: RunDropBulk(*command); break;
             case Command::Kind::kStop: stopWait = command->value; break;
             case Command::Kind::kSend: break;
         }

@@ -151,6 +151,7 @@ struct Connection {
     // Service thread; stateMutex held.
     FloodGuard flood;
     bool kickNamed = false;  // named for a kick in a flood report already
+    uint64_t unknownOnBulk = 0;  // since the last flood report
     std::vector<Outgoing> staged;  // this connection's share of the run of sends being handed out
     // Reliable messages ENet's window cannot take yet, game messages and bulk data apart.
     BatchQueue backlog;
@@ -169,7 +170,7 @@ struct Connection {
 };
 
 struct Command {
-    enum class Kind : uint8_t { kSend, kConnect, kClose, kSetTimeout, kStop };
+    enum class Kind : uint8_t { kSend, kConnect, kClose, kSetTimeout, kDropBulk, kStop };
     Kind kind = Kind::kSend;
     uint8_t channel = kReliableChannel;
     bool broadcast = false;
@@ -366,6 +367,8 @@ struct Peer::Impl {
     void TrimPending(Shard& shard, Clock::time_point now);
     void Refuse(Connection& c, uint8_t reason);
     bool AdmitMessage(Connection& c, uint8_t channel);
+    // Lets go of the bulk data still waiting for ENet's window; what ENet holds goes on.
+    void RunDropBulk(const Command& command);
     void OnHello(Connection& c, const uint8_t* data, size_t length);
     void OnWelcome(Connection& c, const uint8_t* data, size_t length);
     void OnReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel);

@@ -110,8 +110,23 @@ TEST_F(PluginInHost, StartUpRegistersTheScriptAndBothKeyboardHandlersAndPrintsTh
     EXPECT_NE(output.find("\nIP: 127.0.0.1\nPort: 2322\nClient Port: 0\n\nUsername: Alice\nUsing Steam: 0\n\n"),
               std::string::npos)
         << output;
+    EXPECT_EQ(output.find("[WARNING]"), std::string::npos) << output;
     EXPECT_EQ(host_->scriptOutcome(), "");
     EXPECT_FALSE(host_->ended());
+}
+
+TEST_F(PluginInHost, APasswordLongerThanTheConnectionTakesIsWarnedOfAtStart) {
+    folder_.Write("Drovak.ini", "[Connection]\nip=127.0.0.1\nport=2322\npassword=0123456789abcd\n\n"
+                                "[Details]\nusername=Alice\nsteam=false\n");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Load()) << host_->loadError();
+    host_->runFrame();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Using Steam: 0\n\n[WARNING] [Connection] password has 14 characters: only its first 10 "
+                          "are used.\n\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("0123456789"), std::string::npos) << output;
 }
 
 TEST_F(PluginInHost, WithoutAConfigurationFileTheDefaultsArePrinted) {

@@ -156,6 +156,30 @@ TEST(MimbotWithServer, AWrongPasswordIsRefusedWithTheRefusalsByteAsItsOnlyLine) 
     EXPECT_EQ(server.Process().Output().find("connected "), std::string::npos) << server.Process().Output();
 }
 
+// Server and client each take only the first ten characters, so two long passwords that share
+// them match; each side says so at start, without showing the password.
+TEST(MimbotWithServer, LongPasswordsCountByTheirFirstTenCharactersAndAreWarnedOf) {
+    RealServer server;
+    std::string ini = MakeServerIni(server.Port(), "report");
+    ini.replace(ini.find("bindip="), 0, "password=0123456789-server\n");
+    server.Process().WriteIni(ini);
+    ASSERT_TRUE(server.Start()) << server.Process().Output();
+    const std::string warning = "characters: only its first 10 are used.\n";
+    EXPECT_NE(server.Process().Output().find("[WARNING] [Connection] password has 17 " + warning), std::string::npos)
+        << server.Process().Output();
+
+    MimbotProcess bot(kMimbotBinary);
+    bot.WriteIni(MakeMimbotIni(server.Port(), "Keeper", "password=0123456789-client-side"));
+    ASSERT_TRUE(bot.Start());
+    EXPECT_TRUE(server.Process().WaitForOutput("[INFO] connected 0\n")) << server.Process().Output();
+    ASSERT_TRUE(bot.WaitForOutput("Hi ~b~Keeper~w~")) << bot.Output();
+    EXPECT_EQ(bot.Output().substr(0, bot.Output().find(" joining with port")),
+              "[WARNING] [Connection] password has 22 " + warning + "\n127.0.0.1")
+        << bot.Output();
+    EXPECT_EQ(bot.Output().find("0123456789"), std::string::npos) << bot.Output();
+    EXPECT_EQ(server.Process().Output().find("0123456789"), std::string::npos) << server.Process().Output();
+}
+
 std::string ReadWhole(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;

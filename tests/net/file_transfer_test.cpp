@@ -208,6 +208,98 @@ TEST_F(FolderDownload, LostConnectionLeavesNoPartialFile) {
     EXPECT_FALSE(clientFiles.IsHandlerActive(0));
 }
 
+// The big file needs more than a window, so the first upload is under way when the second
+// request comes: that one is refused, and once the first is done a new one is served.
+TEST_F(FolderDownload, ARepeatedRequestIsRefusedWhileTheFirstIsUnderWay) {
+    RecordingCallback first, repeated;
+    fs::path output = clientApp / ".." / "pls";
+    ASSERT_NE(clientDelta.DownloadFromSubdirectory("", "..//pls", true, serverAddress, &first, HIGH_PRIORITY, 0), 65535);
+    ASSERT_NE(clientDelta.DownloadFromSubdirectory("", "..//pls", true, serverAddress, &repeated, HIGH_PRIORITY, 0),
+              65535);
+    ASSERT_TRUE(PumpUntil({server.get(), client.get()}, [&] { return first.complete.has_value(); }));
+    EXPECT_EQ(first.complete->filesWritten, offered.size());
+    PumpUntil({server.get(), client.get()}, [] { return false; }, 300ms);
+    EXPECT_FALSE(repeated.complete);
+    EXPECT_EQ(serverFiles.PendingUploads(), 0u);
+    EXPECT_TRUE(clientFiles.IsHandlerActive(1));  // never answered
+
+    fs::remove(output / "clientplugins/big.bin");
+    RecordingCallback later = Download();
+    EXPECT_EQ(later.complete->filesWritten, 1u);
+    EXPECT_EQ(ReadFile(output / "clientplugins/big.bin"), offered["clientplugins/big.bin"]);
+}
+
+// A recipient that stops taking what arrives acknowledges nothing: its upload is given up after
+// the stall time-out, long before the connection would time out, and a new request is served.
+TEST_F(FolderDownload, AnUploadWhoseRecipientStopsAcknowledgingIsGivenUp) {
+    serverFiles.SetStallTimeout(300ms);
+    std::vector<SystemAddress> givenUp;
+    serverFiles.SetStalledUploadHandler([&](SystemAddress recipient) { givenUp.push_back(recipient); });
+    RecordingCallback stalled;
+    ASSERT_NE(clientDelta.DownloadFromSubdirectory("", "..//pls", true, serverAddress, &stalled, HIGH_PRIORITY, 0),
+              65535);
+    const auto start = Clock::now();
+    ASSERT_TRUE(PumpUntil({server.get()}, [&] { return !givenUp.empty(); }, 5s));
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 3s);
+    ASSERT_EQ(givenUp.size(), 1u);
+    EXPECT_EQ(givenUp[0], server->GetSystemAddressFromIndex(0));
+    EXPECT_EQ(serverFiles.PendingUploads(), 0u);
+    EXPECT_EQ(server->NumberOfConnections(), 1);
+
+    RecordingCallback again = Download();
+    EXPECT_EQ(again.complete->filesWritten, offered.size());
+    EXPECT_EQ(givenUp.size(), 1u);
+}
+
+// Only so many uploads send at once, each a window in flight; the next one in line starts when a
+// place comes free, here when the silent recipients' uploads are given up.
+TEST(FolderUploads, OnlySoManySendAtOnceAndTheRestWaitTheirTurn) {
+    TempFolder temp;
+    WriteFile(temp.path / "server/clientplugins/big.bin", Bytes(2 * FileListTransfer::kWindowBytes, 3));
+    auto server = test::StartServer(32);
+    FileListTransfer serverFiles;
+    DirectoryDeltaTransfer serverDelta;
+    server->AttachPlugin(&serverFiles);
+    server->AttachPlugin(&serverDelta);
+    serverDelta.SetFileListTransferPlugin(&serverFiles);
+    serverDelta.SetApplicationDirectory((temp.path / "server").string());
+    serverDelta.AddUploadsFromSubdirectory("clientplugins");
+    serverFiles.SetStallTimeout(1h);  // until the waiting one has been seen waiting
+
+    struct Client {
+        std::unique_ptr<Peer> peer;
+        FileListTransfer files;
+        DirectoryDeltaTransfer delta;
+        RecordingCallback callback;
+    };
+    std::vector<std::unique_ptr<Client>> clients;
+    for (size_t i = 0; i <= FileListTransfer::kActiveUploads; ++i) {
+        auto& c = clients.emplace_back(std::make_unique<Client>());
+        c->peer = test::AcceptedClient(*server);
+        c->peer->AttachPlugin(&c->files);
+        c->peer->AttachPlugin(&c->delta);
+        c->delta.SetFileListTransferPlugin(&c->files);
+        c->delta.SetApplicationDirectory((temp.path / ("client" + std::to_string(i))).string());
+        ASSERT_NE(c->delta.DownloadFromSubdirectory("", "out", true, c->peer->GetSystemAddressFromIndex(0),
+                                                    &c->callback, HIGH_PRIORITY, 0),
+                  65535);
+    }
+    // The silent ones take nothing; the last one keeps taking what comes.
+    Client& last = *clients.back();
+    ASSERT_TRUE(PumpUntil({server.get(), last.peer.get()}, [&] { return serverFiles.PendingUploads() == clients.size(); }));
+    PumpUntil({server.get(), last.peer.get()}, [] { return false; }, 300ms);
+    EXPECT_TRUE(last.files.IsHandlerActive(0));
+    EXPECT_FALSE(last.callback.complete);
+    EXPECT_TRUE(FilesBelow(temp.path / ("client" + std::to_string(clients.size() - 1))).empty());
+
+    serverFiles.SetStallTimeout(200ms);
+    ASSERT_TRUE(PumpUntil({server.get(), last.peer.get()}, [&] { return last.callback.complete.has_value(); }));
+    EXPECT_EQ(last.callback.complete->filesWritten, 1u);
+    EXPECT_TRUE(PumpUntil({server.get()}, [&] { return serverFiles.PendingUploads() == 0; }, 5s));
+}
+
 // The client against a sender of the test's own that forges the file list and chunks.
 class ForgedSender : public ::testing::Test {
 protected:

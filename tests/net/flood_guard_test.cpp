@@ -51,9 +51,40 @@ TEST(FloodGuard, TheReliableLimitBindsOnlyReliableMessages) {
     EXPECT_EQ(guard.TakeDropped(), 15u);
 }
 
+// File-transfer messages and game messages draw on limits of their own: a download's
+// acknowledgements never take a game message's room, nor a flood of game messages a download's.
+TEST(FloodGuard, TheBulkLimitAndTheGameLimitsAreApart) {
+    FloodGuard guard;
+    IncomingLimits limits = Limits(10, 5);
+    limits.bulkPerSecond = 30;
+    int bulk = 0;
+    for (int i = 0; i < 50; ++i) bulk += guard.AdmitBulk(0, limits) ? 1 : 0;
+    EXPECT_EQ(bulk, 30);
+    EXPECT_EQ(Admitted(guard, 20, true, 0, limits), 5);
+    EXPECT_EQ(Admitted(guard, 20, false, 0, limits), 5);
+    EXPECT_EQ(guard.TakeDropped(), 20u + 15u + 15u);
+    bulk = 0;
+    for (int i = 0; i < 10; ++i) bulk += guard.AdmitBulk(100, limits) ? 1 : 0;
+    EXPECT_EQ(bulk, 3);  // a tenth of a second refilled
+}
+
+TEST(FloodGuard, ABulkFloodEarnsAKickAndThenNothingGetsThrough) {
+    FloodGuard guard;
+    IncomingLimits limits = Limits(1000, 100, 2);
+    limits.bulkPerSecond = 10;
+    for (uint64_t second = 0; second < 2; ++second)
+        for (int i = 0; i < 101; ++i) guard.AdmitBulk(second * 1000, limits);
+    EXPECT_FALSE(guard.ShouldKick(limits));  // judged once the second is over
+    guard.AdmitBulk(2000, limits);
+    EXPECT_TRUE(guard.ShouldKick(limits));
+    EXPECT_FALSE(guard.AdmitBulk(5000, limits));
+    EXPECT_EQ(Admitted(guard, 5, true, 5000, limits), 0);
+}
+
 TEST(FloodGuard, NoLimitsLetEverythingThrough) {
     FloodGuard guard;
     EXPECT_EQ(Admitted(guard, 100000, true, 0, IncomingLimits{}), 100000);
+    for (int i = 0; i < 100000; ++i) ASSERT_TRUE(guard.AdmitBulk(0, IncomingLimits{}));
     EXPECT_EQ(guard.TakeDropped(), 0u);
     EXPECT_FALSE(guard.ShouldKick(IncomingLimits{}));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "file_transfer_wire.h"
 #include "loopback_peers.h"
 #include "raw_client.h"
 
@@ -121,25 +122,107 @@ TEST_F(Limited, WhatIsOverALimitIsDroppedCountedAndTheRestGetsThrough) {
     EXPECT_EQ(DroppedFrom(server->TakeFloodReport(), clientGuid), 0u);
 }
 
+void SendBulkTagged(Peer& client, uint8_t tag, int count) {
+    BitStream message;
+    message.WriteUInt8(tag);
+    for (int i = 0; i < 40; ++i) message.WriteUInt8('x');
+    for (int i = 0; i < count; ++i) client.SendBulk(&message, UNASSIGNED_SYSTEM_ADDRESS, true);
+}
+
+// Game messages over their limit, or the file transfer's over the bulk limit.
 TEST_F(Limited, AConnectionFarAboveALimitIsNamedForAKickOnce) {
-    IncomingLimits limits;
-    limits.messagesPerSecond = 20;
-    limits.kickAfterSeconds = 1;
-    Start(limits);
-    bool named = false;
-    const auto end = Clock::now() + 10s;
-    while (!named && Clock::now() < end) {
-        SendTagged(*client, 104, UNRELIABLE_SEQUENCED, 50);  // far above 200 a second
-        std::this_thread::sleep_for(10ms);
-        test::Collect(*server, 1ms);
-        for (const ConnectionFlood& flood : server->TakeFloodReport().connections)
-            if (flood.guid == clientGuid && flood.kick) named = true;
+    IncomingLimits gameLimits;
+    gameLimits.messagesPerSecond = 20;
+    gameLimits.kickAfterSeconds = 1;
+    IncomingLimits bulkLimits;
+    bulkLimits.bulkPerSecond = 20;
+    bulkLimits.kickAfterSeconds = 1;
+    const struct {
+        const char* what;
+        IncomingLimits limits;
+        void (*flood)(Peer&);  // far above 200 a second when sent every 10 ms
+    } cases[] = {
+        {"states", gameLimits, [](Peer& c) { SendTagged(c, 104, UNRELIABLE_SEQUENCED, 50); }},
+        {"bulk", bulkLimits, [](Peer& c) { SendBulkTagged(c, file_wire::kChunkAckId, 50); }},
+    };
+    for (const auto& flood : cases) {
+        SCOPED_TRACE(flood.what);
+        Start(flood.limits);
+        bool named = false;
+        const auto end = Clock::now() + 10s;
+        while (!named && Clock::now() < end) {
+            flood.flood(*client);
+            std::this_thread::sleep_for(10ms);
+            test::Collect(*server, 1ms);
+            for (const ConnectionFlood& report : server->TakeFloodReport().connections)
+                if (report.guid == clientGuid && report.kick) named = true;
+        }
+        ASSERT_TRUE(named);
+        SendTagged(*client, 105, RELIABLE_ORDERED, 5);
+        SendMarker(*client);
+        EXPECT_TRUE(test::Collect(*server, 500ms).empty());  // nothing more of it gets through
+        for (const ConnectionFlood& report : server->TakeFloodReport().connections) EXPECT_FALSE(report.kick);
     }
-    ASSERT_TRUE(named);
-    SendTagged(*client, 105, RELIABLE_ORDERED, 5);
-    SendMarker(*client);
-    EXPECT_TRUE(test::Collect(*server, 500ms).empty());  // nothing more of it gets through
-    for (const ConnectionFlood& flood : server->TakeFloodReport().connections) EXPECT_FALSE(flood.kick);
+}
+
+// The file transfer's messages pass the bulk channel within a limit of their own; anything else
+// there (a chat line, say) is held to the game limits and never delivered, only counted.
+TEST_F(Limited, TheBulkChannelTakesOnlyTheFileTransfersMessagesWithinTheirOwnLimit) {
+    IncomingLimits limits;
+    limits.reliablePerSecond = 2;
+    limits.bulkPerSecond = 3;
+    Start(limits);
+    SendBulkTagged(*client, file_wire::kChunkAckId, 20);
+    SendBulkTagged(*client, 139, 20);
+    std::vector<Received> packets;
+    uint64_t dropped = 0;
+    uint64_t unknown = 0;
+    const auto end = Clock::now() + 10s;
+    while (packets.size() + dropped + unknown < 40 && Clock::now() < end) {
+        for (Received& r : test::Collect(*server, 10ms)) packets.push_back(std::move(r));
+        for (const ConnectionFlood& flood : server->TakeFloodReport().connections) {
+            dropped += flood.dropped;
+            unknown += flood.unknownOnBulk;
+        }
+    }
+    EXPECT_EQ(packets.size(), 3u);
+    EXPECT_EQ(CountId(packets, file_wire::kChunkAckId), packets.size());
+    EXPECT_EQ(unknown, 2u);
+    EXPECT_EQ(dropped, 35u);
+}
+
+// What waits behind the connection's window is let go of; what ENet took still arrives.
+TEST(HostilePeer, DroppingQueuedBulkDataLetsGoOfWhatWaitsBehindTheWindow) {
+    constexpr int kMessages = 64;
+    constexpr size_t kMessageBytes = 32 * 1024;
+    auto server = test::StartServer();
+    RawClient dropped("127.0.0.1");
+    RawClient kept("127.0.0.2");
+    ASSERT_TRUE(dropped.Join(test::PortOf(*server)));
+    ASSERT_TRUE(kept.Join(test::PortOf(*server)));
+    BitStream message;
+    for (size_t i = 0; i < kMessageBytes; ++i) message.WriteUInt8(static_cast<uint8_t>(file_wire::kFileChunkId + i));
+    for (RawClient* raw : {&dropped, &kept})
+        for (int i = 0; i < kMessages; ++i) server->SendBulk(&message, raw->Guid(), false);
+    std::this_thread::sleep_for(300ms);  // neither acknowledges meanwhile
+    server->DropQueuedBulk(dropped.Guid());
+    std::this_thread::sleep_for(100ms);
+    const auto bulkBytes = [](const RawClient& raw) {
+        size_t bytes = 0;
+        for (const auto& arrival : raw.Received()) bytes += arrival.channel == 2 ? arrival.bytes.size() : 0;
+        return bytes;
+    };
+    const size_t all = kMessages * kMessageBytes;
+    const auto end = Clock::now() + 10s;
+    while (bulkBytes(kept) < all && Clock::now() < end) {
+        dropped.Serve();
+        kept.Serve();
+        std::this_thread::sleep_for(1ms);
+    }
+    dropped.WaitUntil([] { return false; }, 500ms);
+    EXPECT_GE(bulkBytes(kept), all);
+    EXPECT_GT(bulkBytes(dropped), 0u);
+    EXPECT_LT(bulkBytes(dropped), all / 8);
 }
 
 TEST_F(Limited, TheApplicationsQueueDropsStatesFirstThenEverything) {

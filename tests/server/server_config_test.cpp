@@ -173,14 +173,17 @@ TEST_F(ServerConfigTest, FloodLimitsComeFromTheirOwnSection) {
     const ServerConfig defaults = Read("");
     EXPECT_EQ(defaults.messagespersecond, 1000);
     EXPECT_EQ(defaults.reliablepersecond, 100);
+    EXPECT_EQ(defaults.bulkpersecond, 2000);
     EXPECT_EQ(defaults.floodkickseconds, 5);
     EXPECT_EQ(defaults.pendingperaddress, 16);
 
     const ServerConfig set = Read(
         "[Details]\nmessagespersecond=7\n"
-        "[Limits]\nmessagespersecond=200\nreliablepersecond=0\nfloodkickseconds=3\npendingperaddress=-4\n");
+        "[Limits]\nmessagespersecond=200\nreliablepersecond=0\nbulkpersecond=300\nfloodkickseconds=3\n"
+        "pendingperaddress=-4\n");
     EXPECT_EQ(set.messagespersecond, 200);
     EXPECT_EQ(set.reliablepersecond, 0);  // off
+    EXPECT_EQ(set.bulkpersecond, 300);
     EXPECT_EQ(set.floodkickseconds, 3);
     EXPECT_EQ(set.pendingperaddress, 0);  // a negative limit is none
 }
@@ -253,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"TooManyPlayers",
                     "[Connection]\nport=7777\n[Details]\nmaxplayers=5000\n",
                     {"[Details] maxplayers=5000 is more than 100: the server takes 100 players."}},
+        WarningCase{"TenCharacterPassword", "[Connection]\nport=7777\npassword=0123456789\n", {}},
+        WarningCase{"LongPassword", "[Connection]\nport=7777\npassword=0123456789abc\n",
+                    {"[Connection] password has 13 characters: only its first 10 are used."}},
         WarningCase{"NegativeFloodLimit", "[Connection]\nport=7777\n[Limits]\nfloodkickseconds=-1\n",
                     {"[Limits] floodkickseconds=-1 is negative: the limit is off."}},
         WarningCase{"Both", "[Connection]\nport=abc\n[Details]\nmaxplayers=0\n",

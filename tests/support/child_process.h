@@ -42,6 +42,8 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     bool IsRunning();
     void Kill();
+    // The running process's id; -1 before the first start.
+    int Pid() const { return pid_; }
 
 private:
     void ReadOutput(int fd);

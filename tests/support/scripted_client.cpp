@@ -120,6 +120,10 @@ void ScriptedClient::SendBytes(const std::vector<uint8_t>& bytes) {
                net::AddressOrGuid(net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS), true);
 }
 
+void ScriptedClient::SendOnBulkChannel(const BitStream& message) {
+    peer_.SendBulk(&message, net::AddressOrGuid(net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS), true);
+}
+
 void ScriptedClient::SendNamedCall(std::string_view name, const BitStream& payload) {
     rpc_.Signal(name, &payload, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, kOrderingChannel,
                 net::AddressOrGuid(net::UNASSIGNED_GUID, net::UNASSIGNED_SYSTEM_ADDRESS), true);

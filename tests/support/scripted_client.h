@@ -75,6 +75,8 @@ public:
     void SendVehicleSync(const VehicleSyncData& sync);
     void SendChat(const std::string& text);
     void SendBytes(const std::vector<uint8_t>& bytes);
+    // A written message on the bulk channel, where only the file transfer's belong.
+    void SendOnBulkChannel(const BitStream& message);
     template <class Call>
     void SendCall(const Call& call) {
         BitStream payload;

@@ -72,6 +72,7 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s) { return child_.WaitForExit(timeout); }
     bool IsRunning() { return child_.IsRunning(); }
     void Kill() { child_.Kill(); }
+    int Pid() const { return child_.Pid(); }
 
 private:
     std::filesystem::path folder_;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "console_lines.h"
@@ -14,6 +15,8 @@ int main() {
     network.peer.AttachPlugin(&network.rpc);
     SetUpFileTransfer();
     ReadClientConfig(testClientConfig);
+    if (std::string warning = PasswordLengthWarning(testClientConfig.password); !warning.empty())
+        PrintLine("[WARNING] " + warning);
 
     PrintLine("");
     PrintLine(testClientConfig.ip + " joining with port: " + testClientConfig.port);
