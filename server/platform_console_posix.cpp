@@ -69,4 +69,6 @@ void SetConsoleWindowTitle(const char* title) {
     }
 }
 
+void ShowConsoleOutputAtOnce() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
+
 void SleepMilliseconds(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,5 +62,8 @@ bool WaitForConsoleLine(char* buffer, size_t bufferSize) {
 }
 
 void SetConsoleWindowTitle(const char* title) { SetConsoleTitleA(title); }
+
+// Windows' C runtime has no line buffering (it takes _IOLBF for full buffering): nothing waits.
+void ShowConsoleOutputAtOnce() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
 void SleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
