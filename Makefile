@@ -3,7 +3,10 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test build deps fuzz
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE_ARGS ?= -DDROVAK_WERROR=ON
+
+.PHONY: run test build deps fuzz windows windows-deps test-windows
 
 deps:
 	@bash scripts/install_deps.sh
@@ -20,3 +23,15 @@ run: build
 
 fuzz: deps
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+windows-deps: deps
+	@bash scripts/windows_deps.sh
+
+# The Windows programs, cross-built with mingw-w64, in $(WINDOWS_BUILD)/bin.
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(WINDOWS_CMAKE_ARGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows suites under wine, then the Linux programs against the Windows ones.
+test-windows: windows build
+	@bash scripts/test_windows.sh $(WINDOWS_BUILD) $(BUILD) $(JOBS)

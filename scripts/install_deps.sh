@@ -8,6 +8,7 @@ packages=(
   libenet-dev liblua5.3-dev libeasyloggingpp-dev
   libmariadb-dev mariadb-server
   libssl-dev
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev
 )
 
 missing=()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under wine, then the cross-platform tests of the Linux build,
+# which start the Windows programs; says how many ran. Stops the build's wine server afterwards.
+#   scripts/test_windows.sh [windows build folder] [linux build folder] [jobs]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+windows_build=$(cd "${1:-$top/build-windows}" && pwd)
+linux_build=$(cd "${2:-$top/build}" && pwd)
+jobs=${3:-8}
+export DROVAK_WINEPREFIX=$windows_build/wine
+export DROVAK_WINDOWS_BIN_DIR=$windows_build/bin
+trap 'WINEPREFIX=$DROVAK_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+
+status=0
+echo "== Windows tests under wine ($windows_build)"
+(cd "$windows_build" && ctest --output-on-failure -j "$jobs" --no-tests=ignore) || status=1
+echo "== Cross-platform tests ($linux_build, Windows programs from $DROVAK_WINDOWS_BIN_DIR)"
+(cd "$linux_build" && ctest --output-on-failure -j "$jobs" -L cross_platform --no-tests=ignore) || status=1
+exit $status
