@@ -27,6 +27,11 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
     return found();
 }
 
+bool ChildProcess::WaitForOutputEnd(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return outputChanged_.wait_for(lock, timeout, [&] { return outputClosed_; });
+}
+
 std::string ChildProcess::Output() const {
     std::lock_guard lock(mutex_);
     return output_;

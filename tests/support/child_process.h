@@ -36,6 +36,8 @@ public:
     // Waits until the collected output holds text at or after `from`; false on timeout or when
     // the output ends without it.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout, size_t from);
+    // Waits until the output has ended (the process and all that held its output have gone).
+    bool WaitForOutputEnd(std::chrono::milliseconds timeout);
     std::string Output() const;
     size_t OutputSize() const;
 

@@ -141,10 +141,25 @@ bool ChildProcess::Start(std::chrono::seconds lifetime, StandardInput input) {
     return true;
 }
 
+// Windows programs end their lines with CR LF, the tests read them as LF alone. A CR at the end
+// of a chunk waits for the next one.
 void ChildProcess::ReadOutput() {
     char chunk[4096];
     DWORD count = 0;
-    while (ReadFile(native_->output, chunk, sizeof chunk, &count, nullptr) && count > 0) AppendOutput(chunk, count);
+    std::string text;
+    while (ReadFile(native_->output, chunk, sizeof chunk, &count, nullptr) && count > 0) {
+        text.append(chunk, count);
+        size_t kept = 0;
+        for (size_t at = 0; at < text.size(); ++at) {
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+            text[kept++] = text[at];
+        }
+        text.resize(kept);
+        const bool returnPending = !text.empty() && text.back() == '\r';
+        AppendOutput(text.data(), text.size() - (returnPending ? 1 : 0));
+        text = returnPending ? "\r" : "";
+    }
+    AppendOutput(text.data(), text.size());
     CloseIfOpen(native_->output);
     EndOutput();
 }

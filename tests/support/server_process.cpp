@@ -34,8 +34,8 @@ size_t CountOccurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-ServerProcess::ServerProcess(fs::path binary)
-    : folder_(MakeTemporaryFolder("drovak-server-")), child_(std::move(binary), folder_) {}
+ServerProcess::ServerProcess(fs::path binary, std::vector<std::string> arguments)
+    : folder_(MakeTemporaryFolder("drovak-server-")), child_(std::move(binary), folder_, std::move(arguments)) {}
 
 ServerProcess::~ServerProcess() {
     // The server goes before the folder it works in.
