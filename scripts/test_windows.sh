@@ -9,6 +9,7 @@ linux_build=$(cd "${2:-$top/build}" && pwd)
 jobs=${3:-8}
 export DROVAK_WINEPREFIX=$windows_build/wine
 export DROVAK_WINDOWS_BIN_DIR=$windows_build/bin
+export DROVAK_LINUX_BIN_DIR=$linux_build/bin
 trap 'WINEPREFIX=$DROVAK_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # One wine server for the whole run, started apart from every test's output: a server that a
 # test's program starts inherits that test's output and holds it open until it quits, seconds

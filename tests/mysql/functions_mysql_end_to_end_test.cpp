@@ -36,7 +36,7 @@ struct TestDatabase {
 
 std::string ReadClientOption(const char* key) {
     char buffer[ini::kValueBufferSize];
-    ini::GetString("client", key, "", buffer, sizeof buffer, kTestDatabase.c_str());
+    ini::GetString("client", key, "", buffer, sizeof buffer, kTestDatabase.string().c_str());
     return buffer;
 }
 
@@ -238,6 +238,7 @@ TEST_F(MysqlEndToEnd, WithoutAConnectionQueriesGiveEmptyTables) {
 }
 
 TEST_F(MysqlEndToEnd, TheOptionGroupNamesTheHostAndTheSocket) {
+    if (!DROVAK_TEST_DATABASE_SOCKET_REACHABLE) GTEST_SKIP() << "The database's Unix socket is out of this build's reach";
     RunGamemode("print('by the group\\'s host: ' .. tostring(Connect('')))\n"
                 "Show('user', Query('SELECT CURRENT_USER() AS user'))\n"
                 "print('by the socket: ' .. tostring(Connect('localhost')))\n"
