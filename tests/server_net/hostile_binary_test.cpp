@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_addresses.h"
 #include "mimbot_process.h"
 #include "net/file_transfer_wire.h"
 #include "protocol.h"
@@ -355,6 +356,7 @@ TEST_F(HostileBinary, UploadsWhoseRecipientsVanishedAreGivenUpWithinTheirOwnTime
 }
 
 TEST_F(HostileBinary, SilentConnectionsCannotKeepARealPlayerOut) {
+    if (!test_support::LoopbackAddressesSendAsBound()) GTEST_SKIP() << "Clients here cannot send from many addresses";
     StartServer();
     // From one address and from many, each opened again as soon as the server closes it.
     struct Silent {
