@@ -18,6 +18,7 @@
 #include "keyboard.h"
 #include "main_module.h"
 #include "native_dispatcher.h"
+#include "plugin_library.h"
 #include "script_hook.h"
 #include "script_thread.h"
 #include "world.h"
@@ -161,8 +162,7 @@ private:
     NativeDispatcher natives_;
     MainModule mainModule_;
 
-    void* library_ = nullptr;
-    PluginEntry entry_ = nullptr;
+    std::unique_ptr<PluginLibrary> library_;
     bool attached_ = false;
     bool attachResult_ = false;
     std::string loadError_;
