@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "temporary_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -14,9 +16,7 @@ namespace fs = std::filesystem;
 class ClientConfigFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "drovak-client-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test_support::MakeTemporaryFolder("drovak-client-config-");
         path_ = (folder_ / "Drovak.ini").string();
     }
     void TearDown() override { fs::remove_all(folder_); }

@@ -154,7 +154,10 @@ TEST_F(IniFileTest, WriteCreatesFileSectionAndKey) {
 
     ASSERT_TRUE(ini::WriteString("Details", "steam", "true", path_.c_str()));
     ASSERT_TRUE(ini::WriteString("Connection", "port", "7777", path_.c_str()));
-    EXPECT_EQ(ReadFile(), "[Details]\nusername=bob\nsteam=true\n[Connection]\nport=7777\n");
+    // A new file's lines end as the platform's text files do: CR LF on Windows.
+    std::string text = ReadFile();
+    std::erase(text, '\r');
+    EXPECT_EQ(text, "[Details]\nusername=bob\nsteam=true\n[Connection]\nport=7777\n");
 }
 
 TEST_F(IniFileTest, WriteReplacesInPlaceAndKeepsEveryOtherLine) {

@@ -15,6 +15,7 @@
 #include "fake_server.h"
 #include "mimbot_process.h"
 #include "net/peer.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ std::string Greeting(const std::string& name) {
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "drovak-mimbot-offer-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
+        path_ = test_support::MakeTemporaryFolder("drovak-mimbot-offer-");
     }
     ~TemporaryFolder() {
         std::error_code ignored;

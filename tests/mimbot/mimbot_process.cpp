@@ -17,8 +17,9 @@ std::string MakeMimbotIni(uint16_t serverPort, const std::string& username, cons
     return ini.str();
 }
 
-MimbotProcess::MimbotProcess(fs::path binary)
-    : root_(test_support::MakeTemporaryFolder("drovak-mimbot-")), child_(std::move(binary), WorkFolder()) {
+MimbotProcess::MimbotProcess(fs::path binary, std::vector<std::string> arguments)
+    : root_(test_support::MakeTemporaryFolder("drovak-mimbot-")),
+      child_(std::move(binary), WorkFolder(), std::move(arguments)) {
     fs::create_directories(WorkFolder());
 }
 

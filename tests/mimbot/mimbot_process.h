@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -21,7 +22,8 @@ std::string MakeMimbotIni(uint16_t serverPort, const std::string& username, cons
 
 class MimbotProcess {
 public:
-    explicit MimbotProcess(std::filesystem::path binary);
+    // The arguments go to the binary (a program that runs mimbot, for example).
+    explicit MimbotProcess(std::filesystem::path binary, std::vector<std::string> arguments = {});
     ~MimbotProcess();
     MimbotProcess(const MimbotProcess&) = delete;
     MimbotProcess& operator=(const MimbotProcess&) = delete;

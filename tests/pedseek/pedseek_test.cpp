@@ -2,37 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
+
+#include "child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 std::string RunPedseek(const std::string& input) {
-    std::random_device random;
-    fs::path folder = fs::temp_directory_path() /
-                      ("drovak_pedseek_" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(folder);
-    fs::path in = folder / "in.txt";
-    fs::path out = folder / "out.txt";
-    std::ofstream(in, std::ios::binary) << input;
-
-    std::string command = "\"" DROVAK_BIN_DIR "/pedseek\" < \"" + in.string() + "\" > \"" +
-                          out.string() + "\"";
-    int status = std::system(command.c_str());
-
-    std::ifstream file(out, std::ios::binary);
-    std::ostringstream output;
-    output << file.rdbuf();
-    file.close();
-    fs::remove_all(folder);
-    EXPECT_EQ(status, 0) << command;
-    return output.str();
+    test_support::ChildProcess pedseek(fs::path(DROVAK_BIN_DIR) / "pedseek", fs::temp_directory_path());
+    EXPECT_TRUE(pedseek.Start(30s, test_support::StandardInput::Pipe));
+    EXPECT_TRUE(pedseek.SendText(input));
+    pedseek.CloseInput();
+    EXPECT_EQ(pedseek.WaitForExit(20s), 0) << pedseek.Output();
+    EXPECT_TRUE(pedseek.WaitForOutputEnd(10s));
+    return pedseek.Output();
 }
 
 const std::string kPrompt = "Please enter a valid skin name\n>";

@@ -6,6 +6,7 @@
 
 #include "logging.h"
 #include "script/registration.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ constexpr el::Level kLevels[] = {el::Level::Trace, el::Level::Debug,   el::Level
 }  // namespace
 
 void ScriptTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "drovak-script-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = test_support::MakeTemporaryFolder("drovak-script-");
     // The logger opens its own file relative to the working folder before it is pointed at ours.
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "temporary_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -16,9 +18,7 @@ namespace fs = std::filesystem;
 class ServerConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "drovak-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test_support::MakeTemporaryFolder("drovak-config-");
         path_ = (folder_ / "Drovak.ini").string();
     }
     void TearDown() override { fs::remove_all(folder_); }

@@ -1,122 +1,23 @@
 #include "child_process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace test_support {
 
-namespace {
-
-void ClosePipe(const int (&ends)[2]) {
-    for (const int fd : ends) {
-        if (fd >= 0) close(fd);
-    }
+void ChildProcess::ClearOutput() {
+    std::lock_guard lock(mutex_);
+    output_.clear();
+    outputClosed_ = false;
 }
 
-}  // namespace
-
-ChildProcess::ChildProcess(std::filesystem::path binary, std::filesystem::path folder,
-                           std::vector<std::string> arguments)
-    : binary_(std::move(binary)), folder_(std::move(folder)), arguments_(std::move(arguments)) {}
-
-ChildProcess::~ChildProcess() {
-    Kill();
-    CloseInput();
-    if (reader_.joinable()) reader_.join();
+void ChildProcess::AppendOutput(const char* bytes, size_t count) {
+    std::lock_guard lock(mutex_);
+    output_.append(bytes, count);
+    outputChanged_.notify_all();
 }
 
-bool ChildProcess::Start(std::chrono::seconds lifetime, StandardInput input) {
-    if (IsRunning()) return false;
-    CloseInput();
-    if (reader_.joinable()) reader_.join();
-    {
-        std::lock_guard lock(mutex_);
-        output_.clear();
-        outputClosed_ = false;
-    }
-    exitCode_.reset();
-    const bool withInput = input == StandardInput::Pipe;
-    // A child that has already gone must not take the test down with it on the next write.
-    if (withInput) signal(SIGPIPE, SIG_IGN);
-    int inputPipe[2] = {-1, -1};
-    int outputPipe[2] = {-1, -1};
-    if (withInput && pipe2(inputPipe, O_CLOEXEC) != 0) return false;
-    if (pipe2(outputPipe, O_CLOEXEC) != 0) {
-        ClosePipe(inputPipe);
-        return false;
-    }
-    const std::string binary = binary_.string();
-    const std::string folder = folder_.string();
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const std::string& argument : arguments_) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const unsigned seconds = static_cast<unsigned>(lifetime.count());
-
-    const pid_t pid = fork();
-    if (pid < 0) {
-        ClosePipe(inputPipe);
-        ClosePipe(outputPipe);
-        return false;
-    }
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(126);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        const int stdinFd = withInput ? inputPipe[0] : open("/dev/null", O_RDONLY);
-        if (stdinFd >= 0) dup2(stdinFd, STDIN_FILENO);
-        dup2(outputPipe[1], STDOUT_FILENO);
-        dup2(outputPipe[1], STDERR_FILENO);
-        alarm(seconds);  // survives exec: the child cannot outlive its lifetime
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    if (withInput) close(inputPipe[0]);
-    close(outputPipe[1]);
-    pid_ = pid;
-    inputFd_ = inputPipe[1];
-    reader_ = std::thread([this, fd = outputPipe[0]] { ReadOutput(fd); });
-    return true;
-}
-
-void ChildProcess::ReadOutput(int fd) {
-    char chunk[4096];
-    for (;;) {
-        const ssize_t count = read(fd, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) continue;
-        std::lock_guard lock(mutex_);
-        if (count <= 0) {
-            outputClosed_ = true;
-            outputChanged_.notify_all();
-            break;
-        }
-        output_.append(chunk, static_cast<size_t>(count));
-        outputChanged_.notify_all();
-    }
-    close(fd);
-}
-
-bool ChildProcess::SendText(const std::string& text) {
-    if (inputFd_ < 0) return false;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = write(inputFd_, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        written += static_cast<size_t>(count);
-    }
-    return true;
-}
-
-void ChildProcess::CloseInput() {
-    if (inputFd_ >= 0) close(inputFd_);
-    inputFd_ = -1;
+void ChildProcess::EndOutput() {
+    std::lock_guard lock(mutex_);
+    outputClosed_ = true;
+    outputChanged_.notify_all();
 }
 
 bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout, size_t from) {
@@ -124,6 +25,11 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
     const auto found = [&] { return output_.find(text, std::min(from, output_.size())) != std::string::npos; };
     outputChanged_.wait_for(lock, timeout, [&] { return found() || outputClosed_; });
     return found();
+}
+
+bool ChildProcess::WaitForOutputEnd(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return outputChanged_.wait_for(lock, timeout, [&] { return outputClosed_; });
 }
 
 std::string ChildProcess::Output() const {
@@ -134,31 +40,6 @@ std::string ChildProcess::Output() const {
 size_t ChildProcess::OutputSize() const {
     std::lock_guard lock(mutex_);
     return output_.size();
-}
-
-std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
-    if (exitCode_) return exitCode_;
-    if (pid_ <= 0) return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return exitCode_;
-        }
-        if (done < 0 && errno != EINTR) return std::nullopt;
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-bool ChildProcess::IsRunning() { return pid_ > 0 && !WaitForExit(0ms); }
-
-void ChildProcess::Kill() {
-    if (!IsRunning()) return;
-    kill(pid_, SIGKILL);
-    WaitForExit(10s);
 }
 
 }  // namespace test_support

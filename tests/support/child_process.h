@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ public:
     // Waits until the collected output holds text at or after `from`; false on timeout or when
     // the output ends without it.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout, size_t from);
+    // Waits until the output has ended (the process and all that held its output have gone).
+    bool WaitForOutputEnd(std::chrono::milliseconds timeout);
     std::string Output() const;
     size_t OutputSize() const;
 
@@ -44,13 +47,19 @@ public:
     void Kill();
 
 private:
-    void ReadOutput(int fd);
+    // The running process, its input and its output as the platform holds them.
+    struct Native;
+
+    // Collects the output until its end, on the reader thread.
+    void ReadOutput();
+    void ClearOutput();
+    void AppendOutput(const char* bytes, size_t count);
+    void EndOutput();
 
     std::filesystem::path binary_;
     std::filesystem::path folder_;
     std::vector<std::string> arguments_;
-    int pid_ = -1;
-    int inputFd_ = -1;
+    std::unique_ptr<Native> native_;
     std::optional<int> exitCode_;
     std::thread reader_;
     mutable std::mutex mutex_;

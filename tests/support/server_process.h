@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -29,8 +30,9 @@ size_t CountOccurrences(const std::string& text, const std::string& part);
 
 class ServerProcess {
 public:
-    // The folder is created at once; files can be written before Start.
-    explicit ServerProcess(std::filesystem::path binary);
+    // The folder is created at once; files can be written before Start. The arguments go to
+    // the binary (a program that runs the server, for example).
+    explicit ServerProcess(std::filesystem::path binary, std::vector<std::string> arguments = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
