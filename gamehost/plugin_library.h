@@ -14,6 +14,13 @@ extern const char* const PLUGIN_FILE_NAME;
 
 class PluginLibrary {
 public:
+    PluginLibrary() = default;
+    // POSIX keeps the library loaded: what it allocated stays reachable for the leak checker.
+    // Windows frees it, so that the next host's load attaches it afresh.
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
     // Finds the library and its entry; false with the reason in error.
     bool open(const std::string& path, std::string& error);
     // The entry with PLUGIN_ATTACH; its answer.

@@ -6,6 +6,8 @@ namespace gamehost {
 
 const char* const PLUGIN_FILE_NAME = "Drovak.so";
 
+PluginLibrary::~PluginLibrary() = default;
+
 bool PluginLibrary::open(const std::string& path, std::string& error) {
     path_ = path;
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -24,7 +26,6 @@ bool PluginLibrary::open(const std::string& path, std::string& error) {
 
 bool PluginLibrary::attach() { return entry_(handle_, PLUGIN_ATTACH, nullptr); }
 
-// The library stays loaded: what it allocated stays reachable, and the leak checker stays quiet.
 void PluginLibrary::detach() { entry_(handle_, PLUGIN_DETACH, nullptr); }
 
 void* PluginLibrary::module() const { return handle_; }

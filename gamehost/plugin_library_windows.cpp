@@ -6,6 +6,8 @@ namespace gamehost {
 
 const char* const PLUGIN_FILE_NAME = "Drovak.asi";
 
+PluginLibrary::~PluginLibrary() { detach(); }
+
 bool PluginLibrary::open(const std::string& path, std::string& error) {
     path_ = path;
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {

@@ -9,7 +9,9 @@
 #if defined(_WIN32) && defined(DROVAK_HOOK_EXPORTS)
 #define HOOK_API __declspec(dllexport)
 #elif defined(_WIN32)
-#define HOOK_API __declspec(dllimport)
+// Without dllimport: the import library's stubs serve the plug-in, and a test program can give
+// the same functions a stand-in of its own.
+#define HOOK_API
 #else
 #define HOOK_API __attribute__((visibility("default")))
 #endif
