@@ -9,6 +9,7 @@
 #include "host_callbacks.h"
 #include "host_paths.h"
 #include "keyboard.h"
+#include "thread_key_state.h"
 
 namespace gamehost {
 
@@ -185,6 +186,7 @@ void GameHost::sendKeyMessage(const KeyMessage& message) {
         heldKeys_.erase(message.key);
     else
         heldKeys_.insert(message.key);
+    shareThreadKeyState(keyState());
     // A handler may unregister itself or others while we go through them.
     std::vector<KeyboardHandler> handlers = keyboardHandlers_;
     for (KeyboardHandler handler : handlers) {
@@ -203,6 +205,12 @@ bool GameHost::keyHeld(uint32_t key) const {
     for (uint32_t held : heldKeys_)
         if (key != 0 && genericModifierOf(held) == key) return true;
     return false;
+}
+
+std::array<uint8_t, 256> GameHost::keyState() const {
+    std::array<uint8_t, 256> state{};
+    for (uint32_t key = 0; key < state.size(); ++key) state[key] = keyHeld(key) ? 0x80 : 0;
+    return state;
 }
 
 void GameHost::keyDown(uint32_t key) {

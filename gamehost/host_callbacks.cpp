@@ -103,7 +103,8 @@ struct HostCallbacks {
 
     static bool getKeyboardState(uint8_t* keyState) {
         if (host().keyboardStateFails || !keyState) return false;
-        for (uint32_t key = 0; key < 256; ++key) keyState[key] = host().keyHeld(key) ? 0x80 : 0;
+        const std::array<uint8_t, 256> state = host().keyState();
+        std::copy(state.begin(), state.end(), keyState);
         return true;
     }
 

@@ -109,17 +109,17 @@ public:
     // at the end holds the gamemode's vehicle and blip.
     void JoinAndChat(const Gamehost& gamehost) {
         auto command = gamehost.Command(gameFolder_, {"--seconds", "14", "--press", "F8@1", "--press", "T@7", "--type",
-                                                      "hello from the plugin@7.5", "--press", "ENTER@10", "--world"});
+                                                      "Hello from the plugin, 100%@7.5", "--press", "ENTER@10", "--world"});
         ASSERT_TRUE(command->Start(120s, StandardInput::Empty));
         ASSERT_TRUE(server_.WaitForOutput("connected 0", kWineStart)) << server_.Output() << command->Output();
         ASSERT_TRUE(server_.SendLine("hello to the plugin, 100%"));
-        EXPECT_TRUE(server_.WaitForOutput("message 0 hello from the plugin", kWineStart)) << server_.Output();
+        EXPECT_TRUE(server_.WaitForOutput("message 0 Hello from the plugin, 100%", kWineStart)) << server_.Output();
         EXPECT_EQ(command->WaitForExit(60s), 0) << command->Output();
         EXPECT_TRUE(command->WaitForOutputEnd(10s));
         const std::string output = WithoutCarriageReturns(command->Output());
         EXPECT_TRUE(Holds(output, "[chat] ~c~Connection: Successfully connected to the server.\n")) << output;
         EXPECT_TRUE(Holds(output, "~b~Server:~w~ hello to the plugin, 100%\n")) << output;
-        EXPECT_TRUE(Holds(output, "[chat] ~b~Crossing:~w~ hello from the plugin\n")) << output;
+        EXPECT_TRUE(Holds(output, "[chat] ~b~Crossing:~w~ Hello from the plugin, 100%\n")) << output;
         EXPECT_EQ(Occurrences(output, "[world] vehicle "), 1u) << output;
         EXPECT_TRUE(Holds(output, " at 10.00 20.00 30.00 heading 270.0 ")) << output;
         EXPECT_EQ(Occurrences(output, "[world] blip "), 1u) << output;
