@@ -67,7 +67,7 @@ const char* usageText() {
            "it, with the game's colour codes (~r~, ~w~, ~c~ ...) kept; lines shown again when the\n"
            "player pages back are not printed again.\n"
            "\n"
-           "  --plugin PATH   the plug-in to load (default: Drovak.so beside gamehost)\n"
+           "  --plugin PATH   the plug-in to load (default: Drovak.so, on Windows Drovak.asi, beside gamehost)\n"
            "  --seconds S     how long to run, in seconds (default 10)\n"
            "  --press KEY@S   press KEY at S seconds: down, then up 50 ms later\n"
            "  --down KEY@S    KEY down at S seconds\n"

@@ -1,9 +1,5 @@
 #include "game_host.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,7 +7,9 @@
 #include <thread>
 
 #include "host_callbacks.h"
+#include "host_paths.h"
 #include "keyboard.h"
+#include "thread_key_state.h"
 
 namespace gamehost {
 
@@ -34,9 +32,8 @@ GameHost::GameHost(HostOptions options)
       nextFrameDue_(std::chrono::steady_clock::now()) {
     if (active_) throw std::logic_error("only one game host may exist at a time");
     if (!options_.workingDirectory.empty()) {
-        char current[PATH_MAX];
-        if (getcwd(current, sizeof current)) previousDirectory_ = current;
-        if (chdir(options_.workingDirectory.c_str()) != 0)
+        previousDirectory_ = currentFolder();
+        if (!enterFolder(options_.workingDirectory))
             throw std::runtime_error("cannot enter the working directory " + options_.workingDirectory);
     }
     active_ = this;
@@ -51,8 +48,7 @@ GameHost::~GameHost() {
     reportViolations(natives_.takeViolations());
     hookInstallHost(nullptr);
     active_ = nullptr;
-    // The library stays loaded: what it allocated stays reachable, and the leak checker stays quiet.
-    if (!previousDirectory_.empty() && chdir(previousDirectory_.c_str()) != 0)
+    if (!previousDirectory_.empty() && !enterFolder(previousDirectory_))
         std::perror("gamehost: cannot return to the previous folder");
 }
 
@@ -74,23 +70,12 @@ bool GameHost::loadPlugin(const std::string& path) {
         loadError_ = "a plug-in is loaded already";
         return false;
     }
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
-        const char* error = dlerror();
-        loadError_ = error ? error : "cannot open " + path;
-        return false;
-    }
-    entry_ = reinterpret_cast<PluginEntry>(dlsym(library_, PLUGIN_ENTRY_NAME));
-    if (!entry_) {
-        loadError_ = path + " exports no " PLUGIN_ENTRY_NAME;
-        return false;
-    }
-    if (!ownModulePathSet_) {
-        char absolute[PATH_MAX];
-        ownModulePath_ = realpath(path.c_str(), absolute) ? std::string(absolute) : path;
-    }
+    auto library = std::make_unique<PluginLibrary>();
+    if (!library->open(path, loadError_)) return false;
+    library_ = std::move(library);
+    if (!ownModulePathSet_) ownModulePath_ = absolutePath(path);
     attached_ = true;
-    runGuarded([&] { attachResult_ = entry_(library_, PLUGIN_ATTACH, nullptr); });
+    runGuarded([&] { attachResult_ = library_->attach(); });
     return true;
 }
 
@@ -98,7 +83,7 @@ void GameHost::detachPlugin() {
     stopScript();
     if (!attached_) return;
     attached_ = false;
-    if (!ended()) runGuarded([&] { entry_(library_, PLUGIN_DETACH, nullptr); });
+    if (!ended()) runGuarded([&] { library_->detach(); });
 }
 
 void GameHost::setOwnModulePath(std::optional<std::string> path) {
@@ -201,6 +186,7 @@ void GameHost::sendKeyMessage(const KeyMessage& message) {
         heldKeys_.erase(message.key);
     else
         heldKeys_.insert(message.key);
+    shareThreadKeyState(keyState());
     // A handler may unregister itself or others while we go through them.
     std::vector<KeyboardHandler> handlers = keyboardHandlers_;
     for (KeyboardHandler handler : handlers) {
@@ -219,6 +205,12 @@ bool GameHost::keyHeld(uint32_t key) const {
     for (uint32_t held : heldKeys_)
         if (key != 0 && genericModifierOf(held) == key) return true;
     return false;
+}
+
+std::array<uint8_t, 256> GameHost::keyState() const {
+    std::array<uint8_t, 256> state{};
+    for (uint32_t key = 0; key < state.size(); ++key) state[key] = keyHeld(key) ? 0x80 : 0;
+    return state;
 }
 
 void GameHost::keyDown(uint32_t key) {

@@ -3,6 +3,7 @@
 // frame on a thread of its own, delivers keyboard messages between frames, answers its natives
 // from a small world and records every call. One host at a time per process.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "keyboard.h"
 #include "main_module.h"
 #include "native_dispatcher.h"
+#include "plugin_library.h"
 #include "script_hook.h"
 #include "script_thread.h"
 #include "world.h"
@@ -108,6 +110,8 @@ public:
     // A modifier counts under its own code and under its left and right codes, as the system's
     // key state does: Shift (0x10) is held while 0x10, 0xA0 or 0xA1 is down, and 0xA0 while 0x10 is.
     bool keyHeld(uint32_t key) const;
+    // Bit 7 of each held key, as the system's GetKeyboardState gives it.
+    std::array<uint8_t, 256> keyState() const;
     // Down and up with as many frames between them (0: none).
     void pressKey(uint32_t key, int framesHeld = 0);
     // Types a text at once as the key presses (with shift) of a US keyboard; characters no key
@@ -161,8 +165,7 @@ private:
     NativeDispatcher natives_;
     MainModule mainModule_;
 
-    void* library_ = nullptr;
-    PluginEntry entry_ = nullptr;
+    std::unique_ptr<PluginLibrary> library_;
     bool attached_ = false;
     bool attachResult_ = false;
     std::string loadError_;

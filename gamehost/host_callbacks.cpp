@@ -1,12 +1,10 @@
 #include "host_callbacks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "game_host.h"
+#include "host_paths.h"
 #include "keyboard.h"
 
 namespace gamehost {
@@ -19,12 +17,6 @@ uint32_t copyText(const std::string& text, char* buffer, uint32_t size) {
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<uint32_t>(count);
-}
-
-std::string executablePath() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 }  // namespace
@@ -65,7 +57,7 @@ struct HostCallbacks {
     static uint32_t getOwnModulePath(void* module, char* buffer, uint32_t size) {
         GameHost& h = host();
         if (module == nullptr) return copyText(executablePath(), buffer, size);
-        if (module != h.library_ || !h.ownModulePath_) return 0;
+        if (!h.library_ || module != h.library_->module() || !h.ownModulePath_) return 0;
         return copyText(*h.ownModulePath_, buffer, size);
     }
 
@@ -111,7 +103,8 @@ struct HostCallbacks {
 
     static bool getKeyboardState(uint8_t* keyState) {
         if (host().keyboardStateFails || !keyState) return false;
-        for (uint32_t key = 0; key < 256; ++key) keyState[key] = host().keyHeld(key) ? 0x80 : 0;
+        const std::array<uint8_t, 256> state = host().keyState();
+        std::copy(state.begin(), state.end(), keyState);
         return true;
     }
 

@@ -1,10 +1,7 @@
 // gamehost: runs the plug-in in a headless game so that a person can watch it join a server.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +12,8 @@
 #include "chat_lines.h"
 #include "command_line.h"
 #include "game_host.h"
+#include "host_paths.h"
+#include "plugin_library.h"
 #include "world_summary.h"
 
 namespace {
@@ -78,10 +77,9 @@ void traceCall(const RecordedCall& call, const NativeSignature* signature) {
 }
 
 std::string defaultPluginPath() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "Drovak.so";
-    return (std::filesystem::path(std::string(path, static_cast<size_t>(length))).parent_path() / "Drovak.so").string();
+    const std::string program = executablePath();
+    if (program.empty()) return PLUGIN_FILE_NAME;
+    return (std::filesystem::path(program).parent_path() / PLUGIN_FILE_NAME).string();
 }
 
 void scheduleInputs(GameHost& host, const std::vector<TimedInput>& inputs) {

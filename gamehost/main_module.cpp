@@ -1,10 +1,10 @@
 #include "main_module.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <new>
+
+#include "module_pages.h"
 
 namespace gamehost {
 
@@ -12,32 +12,48 @@ namespace {
 
 size_t pagesFor(size_t bytes) { return (bytes + MainModule::PAGE_SIZE - 1) / MainModule::PAGE_SIZE; }
 
-bool writable(uint32_t protection) {
-    // PAGE_READWRITE, PAGE_WRITECOPY, PAGE_EXECUTE_READWRITE and PAGE_EXECUTE_WRITECOPY.
-    return protection == 0x04 || protection == 0x08 || protection == 0x40 || protection == 0x80;
+constexpr uint32_t PAGE_READ_WRITE = 0x04;
+
+// The sequences are kept inverted, so that the host's program holds them nowhere but in the
+// image: on Windows the plug-in searches the whole program, as it searches the whole game.
+constexpr uint8_t kSequenceMask = 0xFF;
+
+struct MaskedSequence {
+    size_t offset;
+    size_t length;
+    std::array<uint8_t, 32> bytes;
+};
+
+template <size_t N>
+constexpr MaskedSequence masked(size_t offset, const char (&text)[N], size_t length) {
+    static_assert(N <= 32);
+    MaskedSequence sequence{offset, length, {}};
+    for (size_t n = 0; n < length; ++n) sequence.bytes[n] = static_cast<uint8_t>(text[n]) ^ kSequenceMask;
+    return sequence;
 }
+
+constexpr MaskedSequence kDefaultSequences[] = {
+    masked(MainModule::LOGO_PATH_OFFSET, "platform:/movies/rockstar_logos", 32),
+    masked(MainModule::STARTUP_JUMP_OFFSET, "\x72\x1F\xE8\x11\x22\x33\x44\x8B\x0D", 9),
+    masked(MainModule::PLATFORM_PREFIX_OFFSET, "platform:", 10),
+    masked(MainModule::REVEAL_MAP_OFFSET, "\x40\x8A\x35\x11\x22\x33\x44\x84\xC0\x74\x05\x45\x84\xFF", 14),
+    masked(MainModule::NOP_PATCH_OFFSET, "\x48\x85\xC0\x0F\x84\x11\x22\x33\x44\x8B\x48\x50", 12),
+};
 
 }  // namespace
 
 MainModule::MainModule(size_t imageSize) : size_(std::max<size_t>(imageSize, 0x6000)) {
     const size_t pages = pagesFor(size_) + 1;
     mappedSize_ = pages * PAGE_SIZE;
-    void* mapping = mmap(nullptr, mappedSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) throw std::bad_alloc();
-    image_ = static_cast<uint8_t*>(mapping);
+    image_ = acquireModulePages(mappedSize_);
     std::memset(image_, 0xCC, mappedSize_);
-    const char logoPath[] = "platform:/movies/rockstar_logos";
-    std::memcpy(image_ + LOGO_PATH_OFFSET, logoPath, sizeof logoPath);
-    std::memcpy(image_ + STARTUP_JUMP_OFFSET, "\x72\x1F\xE8\x11\x22\x33\x44\x8B\x0D", 9);
-    const char platformPrefix[] = "platform:";
-    std::memcpy(image_ + PLATFORM_PREFIX_OFFSET, platformPrefix, sizeof platformPrefix);
-    std::memcpy(image_ + REVEAL_MAP_OFFSET, "\x40\x8A\x35\x11\x22\x33\x44\x84\xC0\x74\x05\x45\x84\xFF", 14);
-    std::memcpy(image_ + NOP_PATCH_OFFSET, "\x48\x85\xC0\x0F\x84\x11\x22\x33\x44\x8B\x48\x50", 12);
+    for (const MaskedSequence& sequence : kDefaultSequences)
+        for (size_t n = 0; n < sequence.length; ++n) image_[sequence.offset + n] = sequence.bytes[n] ^ kSequenceMask;
     pageProtection_.assign(pages, PAGE_PROTECTION_EXECUTE_READ);
     applyProtection(0, pages);
 }
 
-MainModule::~MainModule() { munmap(image_, mappedSize_); }
+MainModule::~MainModule() { releaseModulePages(image_, mappedSize_); }
 
 ModuleInfo MainModule::info() {
     auto base = reinterpret_cast<uintptr_t>(image_);
@@ -46,8 +62,7 @@ ModuleInfo MainModule::info() {
 
 void MainModule::applyProtection(size_t firstPage, size_t pageCount) {
     for (size_t page = firstPage; page < firstPage + pageCount; ++page) {
-        int access = writable(pageProtection_[page]) ? PROT_READ | PROT_WRITE : PROT_READ;
-        mprotect(image_ + page * PAGE_SIZE, PAGE_SIZE, access);
+        protectModulePages(image_ + page * PAGE_SIZE, PAGE_SIZE, pageProtection_[page]);
     }
 }
 
@@ -55,7 +70,7 @@ void MainModule::writeRaw(size_t offset, const uint8_t* bytes, size_t count) {
     if (count == 0) return;
     size_t firstPage = offset / PAGE_SIZE;
     size_t pageCount = (offset + count - 1) / PAGE_SIZE - firstPage + 1;
-    mprotect(image_ + firstPage * PAGE_SIZE, pageCount * PAGE_SIZE, PROT_READ | PROT_WRITE);
+    protectModulePages(image_ + firstPage * PAGE_SIZE, pageCount * PAGE_SIZE, PAGE_READ_WRITE);
     std::memcpy(image_ + offset, bytes, count);
     applyProtection(firstPage, pageCount);
 }

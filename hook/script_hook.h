@@ -2,12 +2,16 @@
 // The script hook's interface as the plug-in uses it: the loader runs the registered script
 // on a fiber of its own, one pass per game frame, passes keyboard messages to the registered
 // handlers and calls the game's natives by hash. On Linux the hook library (scripthook) is
-// the stand-in that gamehost drives.
+// the stand-in that gamehost drives; on Windows the stand-in is a ScriptHookV.dll of our own.
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#define HOOK_API __declspec(dllimport)
+#if defined(_WIN32) && defined(DROVAK_HOOK_EXPORTS)
+#define HOOK_API __declspec(dllexport)
+#elif defined(_WIN32)
+// Without dllimport: the import library's stubs serve the plug-in, and a test program can give
+// the same functions a stand-in of its own.
+#define HOOK_API
 #else
 #define HOOK_API __attribute__((visibility("default")))
 #endif

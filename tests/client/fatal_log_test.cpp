@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fake_game.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ class FatalLog : public ::testing::Test {
 protected:
     void SetUp() override {
         fake_game::Reset();
-        std::string pattern = (fs::temp_directory_path() / "drovak-fatal-log-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = test_support::MakeTemporaryFolder("drovak-fatal-log-");
         const std::string logPath = (folder_ / "debug.log").string();
         ASSERT_LT(logPath.size(), kLogPathSize);
         std::strcpy(DebugLogPath, logPath.c_str());

@@ -16,6 +16,7 @@
 #include "protocol.h"
 #include "rpc_catalogue.h"
 #include "server_process.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ constexpr uint64_t kConnectingText = 0x6C188BE134E074AA;
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "drovak-plugin-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
+        path_ = test_support::MakeTemporaryFolder("drovak-plugin-");
     }
     ~TempFolder() {
         std::error_code ignored;

@@ -15,6 +15,7 @@
 #include "scripted_client.h"
 #include "child_process.h"
 #include "server_process.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ protected:
         // The client-file offer is printed once the peer listens.
         ASSERT_TRUE(server_.WaitForOutput(" files for upload.\n")) << server_.Output();
 
-        std::string pattern = (fs::temp_directory_path() / "drovak-plugin-game-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        gameFolder_ = pattern;
+        gameFolder_ = test_support::MakeTemporaryFolder("drovak-plugin-game-");
         std::ofstream(gameFolder_ / "Drovak.ini")
             << "[Connection]\nip=127.0.0.1\nport=" << port_ << "\nclientport=0\n[Details]\nusername=Plugin\n";
         gamehost::HostOptions options;

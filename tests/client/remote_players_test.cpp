@@ -405,8 +405,8 @@ TEST(QuaternionSlerp, BlendsAlongTheShortArcFromTheFirstToTheSecond) {
     // Equal rotations give the first; nearly equal ones their mean.
     const Quaternion same = QuaternionSlerp(quarterTurn, quarterTurn, 0.3f);
     EXPECT_FLOAT_EQ(same.z, quarterTurn.z);
-    const Quaternion near{0, 0, 0.0004f, 0.99999992f};
-    const Quaternion mean = QuaternionSlerp(identity, near, 0.9f);
+    const Quaternion nearIdentity{0, 0, 0.0004f, 0.99999992f};
+    const Quaternion mean = QuaternionSlerp(identity, nearIdentity, 0.9f);
     EXPECT_NEAR(mean.z, 0.0002f, 1e-7);
 }
 

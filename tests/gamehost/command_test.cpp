@@ -1,10 +1,9 @@
 // The gamehost command: its options, and short runs of the test plug-in.
 
-#include <sys/wait.h>
-
 #include <cstdio>
 
 #include "chat_lines.h"
+#include "child_process.h"
 #include "command_line.h"
 #include "host_fixture.h"
 
@@ -13,22 +12,20 @@ namespace {
 
 using gamehost::InputKind;
 using gamehost::parseCommandLine;
+using namespace std::chrono_literals;
 
 struct RunResult {
     int exitCode = -1;
     std::string output;
 };
 
-RunResult runCommand(const std::string& folder, const std::string& arguments) {
-    std::string command = "cd '" + folder + "' && '" DROVAK_BIN_DIR "/gamehost' " + arguments + " 2>&1";
+RunResult runCommand(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    test_support::ChildProcess command(DROVAK_BIN_DIR "/gamehost", folder, arguments);
     RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!command.Start(120s, test_support::StandardInput::Empty)) return result;
+    result.exitCode = command.WaitForExit(120s).value_or(-1);
+    command.WaitForOutputEnd(10s);
+    result.output = command.Output();
     return result;
 }
 
@@ -105,7 +102,7 @@ TEST(ChatLines, TheChatBoxDrawsAtTheLeftEdgeAndItsInputLineBelowIsLeftOut) {
 
 TEST(Command, HelpListsTheOptions) {
     TempFolder folder;
-    RunResult result = runCommand(folder.path().string(), "--help");
+    RunResult result = runCommand(folder.path(), {"--help"});
     EXPECT_EQ(result.exitCode, 0);
     for (const char* option :
          {"--plugin", "--seconds", "--press", "--type", "--simulated", "--pass-times", "--world", "--help"})
@@ -114,21 +111,21 @@ TEST(Command, HelpListsTheOptions) {
 
 TEST(Command, BadOptionsExitWithTwoAndTheUsage) {
     TempFolder folder;
-    RunResult result = runCommand(folder.path().string(), "--press F8");
+    RunResult result = runCommand(folder.path(), {"--press", "F8"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.output.find("Usage:"), std::string::npos);
 }
 
 TEST(Command, MissingPluginExitsWithOne) {
     TempFolder folder;
-    RunResult result = runCommand(folder.path().string(), "--plugin ./none.so --seconds 1");
+    RunResult result = runCommand(folder.path(), {"--plugin", "./none.so", "--seconds", "1"});
     EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST(Command, ShortRealTimeRunPrintsConsoleNotificationsAndChat) {
     TempFolder folder;
     RunResult result =
-        runCommand(folder.path().string(), "--plugin '" TEST_PLUGIN_PATH "' --seconds 0.4 --press F8@0.1 --pass-times");
+        runCommand(folder.path(), {"--plugin", TEST_PLUGIN_PATH, "--seconds", "0.4", "--press", "F8@0.1", "--pass-times"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("test plugin attached"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("[notification] F8 released\n"), std::string::npos) << result.output;
@@ -141,8 +138,8 @@ TEST(Command, ShortRealTimeRunPrintsConsoleNotificationsAndChat) {
 
 TEST(Command, SimulatedRunIsFastAndDeliversEveryPress) {
     TempFolder folder;
-    RunResult result = runCommand(folder.path().string(),
-                                  "--plugin '" TEST_PLUGIN_PATH "' --simulated --seconds 30 --press F8@1 --press F8@20");
+    RunResult result = runCommand(folder.path(), {"--plugin", TEST_PLUGIN_PATH, "--simulated", "--seconds", "30", "--press",
+                                                    "F8@1", "--press", "F8@20"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("[chat] ~c~next line\n"), std::string::npos) << result.output;
     size_t first = result.output.find("[notification] F8 released");
@@ -160,7 +157,7 @@ size_t occurrences(const std::string& text, const std::string& part) {
 // however often it is called, and the run goes on to its end.
 TEST(Command, WrongNativesAreWarnedOnceEachAndTheRunGoesOn) {
     TempFolder folder;
-    RunResult result = runCommand(folder.path().string(), "--plugin '" TEST_PLUGIN_PATH "' --simulated --seconds 1 --world");
+    RunResult result = runCommand(folder.path(), {"--plugin", TEST_PLUGIN_PATH, "--simulated", "--seconds", "1", "--world"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(occurrences(result.output, "gamehost: warning: frame 1: unknown native 0x7E57000000000001 called with 1 arguments\n"),
               1u)

@@ -12,6 +12,7 @@
 
 #include "game_host.h"
 #include "script_hook.h"
+#include "temporary_folder.h"
 
 namespace gamehost_test {
 
@@ -44,9 +45,7 @@ inline int32_t invokeInt(uint64_t hash, std::initializer_list<uint64_t> args) {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gamehost-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        path_ = test_support::MakeTemporaryFolder("gamehost-test-");
     }
     ~TempFolder() { remove(); }
     void remove() {

@@ -94,7 +94,9 @@ TEST_F(NativesTest, CallWithAnotherArgumentCountChangesNothing) {
 // Integers and floats fill the low half of their slot; a sign-extended -1 or an address in a
 // number's place shows as a high half that is set.
 TEST_F(NativesTest, NumberSlotWithItsHighHalfSetIsAViolation) {
-    int32_t handle = localPed();
+    // Not on the stack: the main thread's stack may lie below 4 GiB (it does on Windows).
+    static int32_t handle;
+    handle = localPed();
     invoke(ENTITY_EXISTS, {pointerSlot(&handle)});
     invoke(0x22AC59A870E6A669, {1, 0xFFFFFFFFFFFFFFFFull});
     auto violations = host().natives().takeViolations();

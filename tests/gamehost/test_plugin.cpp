@@ -12,6 +12,12 @@
 #include "script_hook.h"
 #include "test_plugin_protocol.h"
 
+#if defined(_WIN32)
+#define TEST_PLUGIN_ENTRY __declspec(dllexport)
+#else
+#define TEST_PLUGIN_ENTRY __attribute__((visibility("default")))
+#endif
+
 namespace {
 
 using namespace test_plugin;
@@ -150,7 +156,7 @@ void fail(const char* text, const char* caption) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) bool DllMain(void* module, uint32_t reason, void*) {
+extern "C" TEST_PLUGIN_ENTRY bool DllMain(void* module, uint32_t reason, void*) {
     if (reason == 0) {
         invoke(DETACHED, {});
         scriptUnregister(module);
