@@ -3,6 +3,7 @@
 
 #include <string>
 
-// The reason the last failed system call of this thread left behind (errno here), as the
-// system words it: "No such file or directory".
+// The reason the last failed system call of this thread left behind (errno here; on Windows
+// its own error code where the C runtime left none), as the system words it: "No such file or
+// directory".
 std::string LastSystemErrorText();
