@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "child_process.h"
+#include "process_environment.h"
 #include "temporary_folder.h"
 
 namespace gamehost_test {
@@ -24,18 +24,13 @@ constexpr char kTestsThatEndTheirProcess[] =
 
 TEST(DeathTestFolders, TestsThatEndTheirProcessOnPurposeLeaveNoFolderBehind) {
     const fs::path temporary = test_support::MakeTemporaryFolder("gamehost-death-tests-");
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    test_support::ChildProcess run(self, temporary, {kTestsThatEndTheirProcess});
+    test_support::ChildProcess run(test_support::RunningProgram(), temporary, {kTestsThatEndTheirProcess});
     // The run and the children its death tests start take their temporary folder from here.
-    const char* previous = std::getenv("TMPDIR");
-    const std::optional<std::string> kept = previous ? std::optional<std::string>(previous) : std::nullopt;
-    setenv("TMPDIR", temporary.c_str(), 1);
+    const char* variable = test_support::TemporaryFolderVariable();
+    const std::optional<std::string> kept = test_support::EnvironmentValue(variable);
+    test_support::SetEnvironmentValue(variable, temporary.string());
     const bool started = run.Start(120s, test_support::StandardInput::Empty);
-    if (kept) {
-        setenv("TMPDIR", kept->c_str(), 1);
-    } else {
-        unsetenv("TMPDIR");
-    }
+    test_support::SetEnvironmentValue(variable, kept);
     ASSERT_TRUE(started);
     EXPECT_EQ(run.WaitForExit(120s), std::optional<int>(0)) << run.Output();
     EXPECT_NE(run.Output().find("[  PASSED  ] 2 tests."), std::string::npos) << run.Output();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,8 @@
 #include "loopback_addresses.h"
 #include "mimbot_process.h"
 #include "net/file_transfer_wire.h"
+#include "process_environment.h"
+#include "process_memory.h"
 #include "protocol.h"
 #include "raw_client.h"
 #include "rpc_catalogue.h"
@@ -31,6 +34,9 @@ using mimbot_test::MakeMimbotIni;
 using mimbot_test::MimbotProcess;
 using test_support::MakePlayerSync;
 using test_support::RawClient;
+using test_support::EnvironmentValue;
+using test_support::ResidentBytes;
+using test_support::SetEnvironmentValue;
 
 const fs::path kMimbotBinary = fs::path(DROVAK_BIN_DIR) / "mimbot";
 
@@ -44,15 +50,6 @@ BitStream DownloadRequest(uint16_t setId) {
     BitStream message;
     net::file_wire::Write(message, net::file_wire::DownloadRequest{setId, "", {}});
     return message;
-}
-
-// The process's resident memory in bytes, 0 when it cannot be read.
-size_t ResidentBytes(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    return 0;
 }
 
 std::string RandomBytes(size_t length) {
@@ -292,11 +289,10 @@ TEST_F(HostileBinary, AThousandUnacknowledgedDownloadRequestsPinNoMemory) {
     NewServerFolder().WriteFile("clientplugins/big.bin", big);
     // Under AddressSanitizer freed memory would wait in quarantine, still resident; without it
     // the figure is the live memory as in a normal build.
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string kept = sanitizerOptions != nullptr ? sanitizerOptions : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    const std::optional<std::string> kept = EnvironmentValue("ASAN_OPTIONS");
+    SetEnvironmentValue("ASAN_OPTIONS", (kept ? *kept + ":" : "") + "quarantine_size_mb=0");
     StartServer("maxplayers=8\n");
-    setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    SetEnvironmentValue("ASAN_OPTIONS", kept);
     auto attacker = Connect();
     std::this_thread::sleep_for(500ms);
     const size_t before = ResidentBytes(server_->Pid());

@@ -46,7 +46,7 @@ public:
     bool IsRunning();
     void Kill();
     // The running process's id; -1 before the first start.
-    int Pid() const { return pid_; }
+    int Pid() const;
 
 private:
     // The running process, its input and its output as the platform holds them.

@@ -126,6 +126,8 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
 
 bool ChildProcess::IsRunning() { return native_->pid > 0 && !WaitForExit(0ms); }
 
+int ChildProcess::Pid() const { return native_->pid; }
+
 void ChildProcess::Kill() {
     if (!IsRunning()) return;
     kill(native_->pid, SIGKILL);

@@ -182,6 +182,10 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
 
 bool ChildProcess::IsRunning() { return native_->process != nullptr && !WaitForExit(0ms); }
 
+int ChildProcess::Pid() const {
+    return native_->process == nullptr ? -1 : static_cast<int>(GetProcessId(native_->process));
+}
+
 void ChildProcess::Kill() {
     if (!IsRunning()) return;
     TerminateProcess(native_->process, kKilledExitCode);

@@ -1,0 +1,21 @@
+#pragma once
+// This test program's own environment, which the programs it starts inherit, and its own path.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace test_support {
+
+std::optional<std::string> EnvironmentValue(const char* name);
+// Sets the variable, or removes it when there is no value.
+void SetEnvironmentValue(const char* name, const std::optional<std::string>& value);
+
+// The variable that names the system's temporary folder to this process and its children
+// (TMPDIR here, TMP on Windows).
+const char* TemporaryFolderVariable();
+
+// The file of the running test program.
+std::filesystem::path RunningProgram();
+
+}  // namespace test_support
