@@ -16,7 +16,7 @@ const fs::path kTestDatabase = DROVAK_TEST_DATABASE;
 
 std::string ReadClientOption(const char* key) {
     char buffer[ini::kValueBufferSize];
-    ini::GetString("client", key, "", buffer, sizeof buffer, kTestDatabase.c_str());
+    ini::GetString("client", key, "", buffer, sizeof buffer, kTestDatabase.string().c_str());
     return buffer;
 }
 
