@@ -26,8 +26,7 @@ MimbotProcess::MimbotProcess(fs::path binary, std::vector<std::string> arguments
 MimbotProcess::~MimbotProcess() {
     // mimbot goes before the folders it works in.
     child_.Kill();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    test_support::RemoveFolder(root_);
 }
 
 void MimbotProcess::WriteIni(const std::string& contents) const {

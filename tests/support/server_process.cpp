@@ -40,8 +40,7 @@ ServerProcess::ServerProcess(fs::path binary, std::vector<std::string> arguments
 ServerProcess::~ServerProcess() {
     // The server goes before the folder it works in.
     child_.Kill();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    RemoveFolder(folder_);
 }
 
 void ServerProcess::WriteFile(const fs::path& relativePath, const std::string& contents) const {
