@@ -82,7 +82,10 @@ build_enet() {
   done
   "$ar" rcs "$prefix/lib/libenet.a" "$work"/enet-objects/*.o
   cp -r "$root/include/enet" "$prefix/include/"
-  write_pc "$prefix" libenet "$version" "-I\${includedir}" "-L\${libdir} -lenet -lws2_32 -lwinmm"
+  # enet.h includes winsock2.h inside its extern "C", where the C++ parts of the Windows headers
+  # cannot be: winsock2.h goes first, and without the min and max macros.
+  write_pc "$prefix" libenet "$version" "-I\${includedir} -DWIN32_LEAN_AND_MEAN -DNOMINMAX -include winsock2.h" \
+    "-L\${libdir} -lenet -lws2_32 -lwinmm"
 }
 
 # Compiled as C++, as Debian's lua5.3-c++ is, so that an error unwinds the C++ frames between.

@@ -93,8 +93,7 @@ void ShutDown() {
 }  // namespace
 
 int main() {
-    // Console output must show at once, also when it goes to a pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ShowConsoleOutputAtOnce();
     StartUp();
     int64_t lastAnnouncement = std::time(nullptr);
     AnnounceToMasterList();

@@ -10,4 +10,6 @@ bool TryReadConsoleLine(char* buffer, size_t bufferSize);
 // Waits for the next console line; false when the input has ended.
 bool WaitForConsoleLine(char* buffer, size_t bufferSize);
 void SetConsoleWindowTitle(const char* title);
+// Console output shows at once, also when it goes to a pipe.
+void ShowConsoleOutputAtOnce();
 void SleepMilliseconds(uint32_t milliseconds);

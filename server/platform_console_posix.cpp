@@ -1,12 +1,13 @@
 #include "platform_console.h"
 
+#include "console_line_split.h"
+
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -40,26 +41,8 @@ void FillPendingInput(bool wait) {
     }
 }
 
-// Like fgets: up to and including the line break, at most bufferSize - 1 characters; the last
-// unterminated rest once the input has ended.
 bool TakePendingLine(char* buffer, size_t bufferSize) {
-    if (bufferSize < 2) return false;
-    const size_t limit = bufferSize - 1;
-    const size_t lineBreak = pendingInput.find('\n');
-    size_t length;
-    if (lineBreak != std::string::npos && lineBreak < limit) {
-        length = lineBreak + 1;
-    } else if (pendingInput.size() >= limit) {
-        length = limit;
-    } else if (inputEnded && !pendingInput.empty()) {
-        length = pendingInput.size();
-    } else {
-        return false;
-    }
-    std::memcpy(buffer, pendingInput.data(), length);
-    buffer[length] = '\0';
-    pendingInput.erase(0, length);
-    return true;
+    return TakeConsoleLine(pendingInput, inputEnded, buffer, bufferSize);
 }
 
 }  // namespace
@@ -85,5 +68,7 @@ void SetConsoleWindowTitle(const char* title) {
         std::fflush(stdout);
     }
 }
+
+void ShowConsoleOutputAtOnce() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
 
 void SleepMilliseconds(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

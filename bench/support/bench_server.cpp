@@ -34,6 +34,20 @@ uint16_t FreeUdpPort() {
     }
 }
 
+namespace {
+
+// DROVAK_BENCH_SERVER names another server program than this build's; a Windows build's
+// server.exe runs under wine.
+std::vector<std::string> ServerCommand() {
+    const char* chosen = std::getenv("DROVAK_BENCH_SERVER");
+    if (chosen == nullptr || *chosen == '\0') return {std::string(DROVAK_BIN_DIR) + "/server"};
+    const std::string program = fs::absolute(chosen).string();
+    if (program.ends_with(".exe")) return {std::string(DROVAK_SOURCE_DIR) + "/scripts/wine_run.sh", program};
+    return {program};
+}
+
+}  // namespace
+
 ServerRun::ServerRun(uint16_t port, int maxPlayers, const std::string& extraIni, const std::string& gamemode)
     : port_(port) {
     char pattern[] = "/tmp/drovak-bench-XXXXXX";
@@ -47,7 +61,10 @@ ServerRun::ServerRun(uint16_t port, int maxPlayers, const std::string& extraIni,
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
-    const std::string binary = std::string(DROVAK_BIN_DIR) + "/server";
+    const std::vector<std::string> command = ServerCommand();
+    std::vector<char*> arguments;
+    for (const std::string& part : command) arguments.push_back(const_cast<char*>(part.c_str()));
+    arguments.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(folder_.c_str()) != 0) _exit(127);
@@ -56,7 +73,7 @@ ServerRun::ServerRun(uint16_t port, int maxPlayers, const std::string& extraIni,
         dup2(out[1], STDERR_FILENO);
         close(in[1]);
         close(out[0]);
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        execv(arguments[0], arguments.data());
         _exit(127);
     }
     close(in[0]);

@@ -168,7 +168,9 @@ bool Peer::Impl::OpenDoorbell() {
 void Peer::Impl::RingIfDue() {
     if (!ringDue.exchange(false)) return;
     uint8_t ring = 0;
-    ENetBuffer buffer{&ring, 1};
+    ENetBuffer buffer;  // its fields' order differs between platforms
+    buffer.data = &ring;
+    buffer.dataLength = 1;
     enet_socket_send(doorbell, &doorbellAddress, &buffer, 1);
 }
 
@@ -849,7 +851,9 @@ long Peer::Impl::RunAllCommands() {
 void Peer::Impl::WaitForTraffic() {
     WaitForAny(waitSockets.data(), waitSockets.size(), kServiceWaitMs);
     uint8_t rings[64];
-    ENetBuffer buffer{rings, sizeof rings};
+    ENetBuffer buffer;
+    buffer.data = rings;
+    buffer.dataLength = sizeof rings;
     while (enet_socket_receive(doorbell, nullptr, &buffer, 1) > 0) {
     }
 }

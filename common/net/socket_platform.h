@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace net {
 

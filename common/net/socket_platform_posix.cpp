@@ -9,9 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
-#if !defined(_WIN32)
 #include <poll.h>
-#endif
 
 namespace net {
 
@@ -69,18 +67,6 @@ bool BindSharedPort(ENetSocket, const ENetAddress&) { return false; }
 
 #endif
 
-#if defined(_WIN32)
-
-// Windows' socket sets are lists, without the descriptor limit of a POSIX one.
-void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs) {
-    ENetSocketSet readable;
-    ENET_SOCKETSET_EMPTY(readable);
-    for (size_t i = 0; i < count; ++i) ENET_SOCKETSET_ADD(readable, sockets[i]);
-    enet_socketset_select(0, &readable, nullptr, timeoutMs);
-}
-
-#else
-
 void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs) {
     pollfd waits[8];
     std::vector<pollfd> more;
@@ -92,7 +78,5 @@ void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs) {
     for (size_t i = 0; i < count; ++i) wait[i] = {sockets[i], POLLIN, 0};
     poll(wait, static_cast<nfds_t>(count), static_cast<int>(timeoutMs));
 }
-
-#endif
 
 }  // namespace net
