@@ -9,13 +9,14 @@ linux_build=$(cd "${2:-$top/build}" && pwd)
 jobs=${3:-8}
 export DROVAK_WINEPREFIX=$windows_build/wine
 export DROVAK_WINDOWS_BIN_DIR=$windows_build/bin
+export DROVAK_LINUX_BIN_DIR=$linux_build/bin
 trap 'WINEPREFIX=$DROVAK_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # One wine server for the whole run, started apart from every test's output: a server that a
 # test's program starts inherits that test's output and holds it open until it quits, seconds
-# after the program has gone. The prefix is made first, its server let go; then wine's services
-# start under the lasting one.
+# after the program has gone. The prefix is made first and its server ended (a run that was cut
+# short may have left a lasting one); then wine's services start under the new lasting one.
 "$top/scripts/wine_run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
-WINEPREFIX=$DROVAK_WINEPREFIX /usr/lib/wine/wineserver -w
+WINEPREFIX=$DROVAK_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
 WINEPREFIX=$DROVAK_WINEPREFIX /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
 "$top/scripts/wine_run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
 

@@ -34,7 +34,8 @@ std::string NewLogFileName(const std::filesystem::path& folder, std::chrono::sys
     for (int repeat = 2; std::filesystem::exists(folder / name, ignored); ++repeat) {
         name = std::string(stamp) + "-" + std::to_string(repeat) + "_Drovak.log";
     }
-    return (folder / name).generic_string();
+    // The logger makes the folder only from the platform's own separators.
+    return (folder / name).make_preferred().string();
 }
 
 void ConfigureLogging() {

@@ -95,10 +95,10 @@ StartupResult Peer::Startup(unsigned maxConnections, const SocketDescriptor* des
     errno = 0;
     impl_->shards = CreateShards(address, ServiceThreadsFor(maxConnections), maxConnections + SpareSlots(maxConnections));
     if (impl_->shards.empty()) {
-        // The failed socket call is the last thing before giving up, so errno still holds its reason.
-        const int reason = errno;
+        // The failed socket call is the last thing before giving up, so its reason still stands.
+        const int reason = LastSocketError();
         ReleaseEnet();
-        error = reason != 0 ? std::strerror(reason) : "the socket could not be opened";
+        error = reason != 0 ? SocketErrorText(reason) : "the socket could not be opened";
         return reason == EADDRINUSE ? SOCKET_PORT_ALREADY_IN_USE : SOCKET_FAILED_TO_BIND;
     }
     ENetAddress bound{};

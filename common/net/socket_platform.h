@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 
 #include <cstddef>
+#include <string>
 #include <cstdint>
 
 namespace net {
@@ -22,6 +23,11 @@ bool ClaimPort(ENetAddress& address);
 // Binds an unbound socket to the address, sharing the port with the sockets bound so before.
 // False with errno set.
 bool BindSharedPort(ENetSocket socket, const ENetAddress& address);
+
+// Why the last socket call failed, as an errno value (Windows Sockets keep codes of their own),
+// and its text.
+int LastSocketError();
+std::string SocketErrorText(int reason);
 
 // Until one of the sockets has a datagram to read, or the time has passed.
 void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs);

@@ -1,6 +1,8 @@
 #include "socket_platform.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,10 @@ bool ClaimPort(ENetAddress&) { return false; }
 bool BindSharedPort(ENetSocket, const ENetAddress&) { return false; }
 
 #endif
+
+int LastSocketError() { return errno; }
+
+std::string SocketErrorText(int reason) { return std::strerror(reason); }
 
 void WaitForAny(const ENetSocket* sockets, size_t count, uint32_t timeoutMs) {
     pollfd waits[8];

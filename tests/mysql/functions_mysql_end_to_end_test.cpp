@@ -2,11 +2,6 @@
 // server: what ConnectToMySQL, SendQueryToMySQL and DisconnectFromMySQL give the script, what the
 // database holds afterwards, and how long a database that stops answering holds the server.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -19,6 +14,7 @@
 
 #include "ini_file.h"
 #include "server_process.h"
+#include "tcp_listener.h"
 
 namespace {
 
@@ -40,7 +36,7 @@ struct TestDatabase {
 
 std::string ReadClientOption(const char* key) {
     char buffer[ini::kValueBufferSize];
-    ini::GetString("client", key, "", buffer, sizeof buffer, kTestDatabase.c_str());
+    ini::GetString("client", key, "", buffer, sizeof buffer, kTestDatabase.string().c_str());
     return buffer;
 }
 
@@ -97,33 +93,6 @@ int64_t LoggedBetween(const std::string& output, const std::string& first, const
     if (!start || !end) return -1;
     return *end >= *start ? *end - *start : *end + 24 * 3600 * 1000 - *start;
 }
-
-// A TCP port that takes connections (the system completes them) but never says a word.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            listen(fd_, 4) == 0 && getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port_ = ntohs(address.sin_port);
-        }
-    }
-    ~SilentListener() {
-        if (fd_ >= 0) close(fd_);
-    }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    uint16_t Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
 
 class MysqlEndToEnd : public ::testing::Test {
 protected:
@@ -269,6 +238,7 @@ TEST_F(MysqlEndToEnd, WithoutAConnectionQueriesGiveEmptyTables) {
 }
 
 TEST_F(MysqlEndToEnd, TheOptionGroupNamesTheHostAndTheSocket) {
+    if (!DROVAK_TEST_DATABASE_SOCKET_REACHABLE) GTEST_SKIP() << "The database's Unix socket is out of this build's reach";
     RunGamemode("print('by the group\\'s host: ' .. tostring(Connect('')))\n"
                 "Show('user', Query('SELECT CURRENT_USER() AS user'))\n"
                 "print('by the socket: ' .. tostring(Connect('localhost')))\n"
@@ -298,7 +268,8 @@ TEST_F(MysqlEndToEnd, ADatabaseThatStopsAnsweringHoldsTheServerAtMostItsTimeout)
 }
 
 TEST_F(MysqlEndToEnd, AHostThatNeverAnswersHoldsTheServerAtMostItsTimeout) {
-    SilentListener silent;
+    // Takes connections (the system completes them) but never says a word.
+    test_support::TcpListener silent;
     ASSERT_NE(silent.Port(), 0);
     RunGamemode("print('connect starts')\n"
                 "print('connected: ' .. tostring(Connect()))\n"

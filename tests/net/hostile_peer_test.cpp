@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_addresses.h"
 #include "loopback_peers.h"
 #include "raw_client.h"
 
@@ -207,10 +208,12 @@ TEST(HostilePeer, OneAddressHasOnlySoManyConnectionsWaitingForTheirHello) {
     EXPECT_TRUE(oneTooMany.WaitUntil([&] { return oneTooMany.WasDisconnected(); }));
     EXPECT_EQ(oneTooMany.DisconnectData(), ID_IP_RECENTLY_CONNECTED);
 
-    // Another address is not held up, nor is a real client of the same address once the
-    // silent ones are gone.
-    RawClient other("127.0.0.2");
-    EXPECT_TRUE(other.Join(test::PortOf(*server)));
+    // Another address is not held up (where a client can have one), nor is a real client of the
+    // same address once the silent ones are gone.
+    if (test_support::LoopbackAddressesSendAsBound()) {
+        RawClient other("127.0.0.2");
+        EXPECT_TRUE(other.Join(test::PortOf(*server)));
+    }
     for (auto& client : silent) EXPECT_TRUE(client->WaitUntil([&] { return client->WasDisconnected(); }, 8s));
     auto real = test::ConnectClient(*server);
     EXPECT_TRUE(test::WaitFor(*real, ID_CONNECTION_REQUEST_ACCEPTED));

@@ -22,11 +22,14 @@ protected:
     static void WriteFile(const fs::path& path, const std::string& contents) {
         std::ofstream(path, std::ios::binary) << contents;
     }
+    // The file's lines end with LF here, whether the platform's text files end them so or with CR LF.
     static std::string ReadFile(const fs::path& path) {
         std::ifstream file(path, std::ios::binary);
         std::ostringstream contents;
         contents << file.rdbuf();
-        return contents.str();
+        std::string text = contents.str();
+        std::erase(text, '\r');
+        return text;
     }
     // Opens scriptfiles/<name> as handle h in the script.
     void Open(const std::string& name) { ASSERT_EQ(RunLua("h = LoadINIFile('" + name + "')"), ""); }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ini_file.h"
 #include "net/peer.h"
 #include "server_process.h"
 
@@ -36,9 +37,12 @@ fs::path FindLogFile(const ServerProcess& server) {
     return {};
 }
 
+// The log's lines end with LF here, whether the platform's text files end them so or with CR LF.
 std::string ReadLog(const ServerProcess& server) {
     const fs::path log = FindLogFile(server);
-    return log.empty() ? std::string() : server.ReadFile(fs::relative(log, server.Folder()));
+    std::string text = log.empty() ? std::string() : server.ReadFile(fs::relative(log, server.Folder()));
+    std::erase(text, '\r');
+    return text;
 }
 
 TEST(ServerBinary, PrintsStartLinesAndWritesThemToANewLogFile) {
@@ -395,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"[Connection] port is not set: the server opens no network and nobody can join."}},
         OfflineCase{"NoIniFile",
                     nullptr,
-                    {"The settings file ./Drovak.ini was not found: the server runs on its default settings.",
+                    {"The settings file " + ini::LocalPath(".\\Drovak.ini") +
+                         " was not found: the server runs on its default settings.",
                      "[Connection] port is not set: the server opens no network and nobody can join."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ServerConfigTest, MissingFileGivesEveryDefault) {
     ServerConfig config;
-    ReadServerConfigFrom(config, (folder_ / "absent.ini").c_str());
+    ReadServerConfigFrom(config, (folder_ / "absent.ini").string().c_str());
     EXPECT_EQ(config.port, "");
     EXPECT_EQ(config.gamemode, "");
     EXPECT_EQ(config.servername, "");

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tcp_listener.h"
+
 class FakeMasterList {
 public:
     enum class Mode { kAnswer, kSilent };
@@ -21,7 +23,7 @@ public:
     FakeMasterList(const FakeMasterList&) = delete;
     FakeMasterList& operator=(const FakeMasterList&) = delete;
 
-    uint16_t Port() const { return port_; }
+    uint16_t Port() const { return listener_.Port(); }
     // Waits until `count` requests have arrived; false after the timeout.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout);
     std::vector<std::string> Requests() const;
@@ -30,8 +32,7 @@ private:
     void Serve();
 
     Mode mode_;
-    int listenFd_ = -1;
-    uint16_t port_ = 0;
+    test_support::TcpListener listener_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     mutable std::mutex mutex_;

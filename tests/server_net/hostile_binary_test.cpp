@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_addresses.h"
 #include "protocol.h"
 #include "raw_client.h"
 #include "rpc_catalogue.h"
@@ -133,6 +134,7 @@ TEST_F(HostileBinary, AFloodOfUnknownPacketsGetsLinesOnlyForTheFirst) {
 }
 
 TEST_F(HostileBinary, SilentConnectionsCannotKeepARealPlayerOut) {
+    if (!test_support::LoopbackAddressesSendAsBound()) GTEST_SKIP() << "Clients here cannot send from many addresses";
     StartServer();
     // From one address and from many, each opened again as soon as the server closes it.
     struct Silent {

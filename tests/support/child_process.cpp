@@ -2,6 +2,25 @@
 
 namespace test_support {
 
+ChildProcess::ChildProcess(std::filesystem::path binary, std::filesystem::path folder,
+                           std::vector<std::string> arguments)
+    : binary_(std::move(binary)), folder_(std::move(folder)), arguments_(std::move(arguments)), native_(NewNative()) {}
+
+ChildProcess::~ChildProcess() {
+    Kill();
+    CloseInput();
+    if (reader_.joinable()) reader_.join();
+}
+
+bool ChildProcess::FinishPreviousRun() {
+    if (IsRunning()) return false;
+    CloseInput();
+    if (reader_.joinable()) reader_.join();
+    ClearOutput();
+    exitCode_.reset();
+    return true;
+}
+
 void ChildProcess::ClearOutput() {
     std::lock_guard lock(mutex_);
     output_.clear();

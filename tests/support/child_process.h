@@ -49,7 +49,13 @@ public:
 private:
     // The running process, its input and its output as the platform holds them.
     struct Native;
+    struct NativeDeleter {
+        void operator()(Native* native) const;
+    };
+    static Native* NewNative();
 
+    // Ends what a run before left behind; false while that run goes on.
+    bool FinishPreviousRun();
     // Collects the output until its end, on the reader thread.
     void ReadOutput();
     void ClearOutput();
@@ -59,7 +65,7 @@ private:
     std::filesystem::path binary_;
     std::filesystem::path folder_;
     std::vector<std::string> arguments_;
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<Native, NativeDeleter> native_;
     std::optional<int> exitCode_;
     std::thread reader_;
     mutable std::mutex mutex_;

@@ -26,25 +26,12 @@ void ClosePipe(const int (&ends)[2]) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::filesystem::path binary, std::filesystem::path folder,
-                           std::vector<std::string> arguments)
-    : binary_(std::move(binary)),
-      folder_(std::move(folder)),
-      arguments_(std::move(arguments)),
-      native_(std::make_unique<Native>()) {}
+ChildProcess::Native* ChildProcess::NewNative() { return new Native; }
 
-ChildProcess::~ChildProcess() {
-    Kill();
-    CloseInput();
-    if (reader_.joinable()) reader_.join();
-}
+void ChildProcess::NativeDeleter::operator()(Native* native) const { delete native; }
 
 bool ChildProcess::Start(std::chrono::seconds lifetime, StandardInput input) {
-    if (IsRunning()) return false;
-    CloseInput();
-    if (reader_.joinable()) reader_.join();
-    ClearOutput();
-    exitCode_.reset();
+    if (!FinishPreviousRun()) return false;
     const bool withInput = input == StandardInput::Pipe;
     // A child that has already gone must not take the test down with it on the next write.
     if (withInput) signal(SIGPIPE, SIG_IGN);

@@ -54,33 +54,20 @@ struct ChildProcess::Native {
     HANDLE output = nullptr;  // the reader's end
     std::thread watchdog;     // ends the child at the end of its lifetime
 
+    ~Native() { Release(); }
     void Release() {
         if (watchdog.joinable()) watchdog.join();
         CloseIfOpen(process);
     }
 };
 
-ChildProcess::ChildProcess(std::filesystem::path binary, std::filesystem::path folder,
-                           std::vector<std::string> arguments)
-    : binary_(std::move(binary)),
-      folder_(std::move(folder)),
-      arguments_(std::move(arguments)),
-      native_(std::make_unique<Native>()) {}
+ChildProcess::Native* ChildProcess::NewNative() { return new Native; }
 
-ChildProcess::~ChildProcess() {
-    Kill();
-    CloseInput();
-    if (reader_.joinable()) reader_.join();
-    native_->Release();
-}
+void ChildProcess::NativeDeleter::operator()(Native* native) const { delete native; }
 
 bool ChildProcess::Start(std::chrono::seconds lifetime, StandardInput input) {
-    if (IsRunning()) return false;
-    CloseInput();
-    if (reader_.joinable()) reader_.join();
+    if (!FinishPreviousRun()) return false;
     native_->Release();
-    ClearOutput();
-    exitCode_.reset();
 
     // Handles made to be inherited reach every child started meanwhile: one start at a time.
     static std::mutex starting;

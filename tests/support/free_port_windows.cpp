@@ -1,19 +1,14 @@
-#include <winsock2.h>
-
 #include <stdexcept>
 
 #include "server_process.h"
+#include "windows_sockets.h"
 
 namespace test_support {
 
 namespace {
 
 uint16_t FindFreePort(int type) {
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    if (!started) throw std::runtime_error("no Windows Sockets");
+    if (!StartWindowsSockets()) throw std::runtime_error("no Windows Sockets");
     const SOCKET handle = socket(AF_INET, type, 0);
     if (handle == INVALID_SOCKET) throw std::runtime_error("no socket");
     sockaddr_in address{};
