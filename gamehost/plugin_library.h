@@ -1,7 +1,9 @@
 #pragma once
 // The plug-in's library, opened and attached as the system's loader does it. On POSIX the host
-// calls the entry itself; on Windows the loader calls it while loading the library (attach)
-// and while freeing it (detach), so the same library a player installs is driven unchanged.
+// calls the entry itself; on Windows the loader calls it while it loads the library, so the
+// same library a player installs is driven unchanged. The library stays loaded when the host
+// goes: what it allocated stays reachable (the leak checker stays quiet), and a later host of
+// the process attaches it again by calling its entry.
 
 #include <string>
 
@@ -14,13 +16,6 @@ extern const char* const PLUGIN_FILE_NAME;
 
 class PluginLibrary {
 public:
-    PluginLibrary() = default;
-    // POSIX keeps the library loaded: what it allocated stays reachable for the leak checker.
-    // Windows frees it, so that the next host's load attaches it afresh.
-    ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
-
     // Finds the library and its entry; false with the reason in error.
     bool open(const std::string& path, std::string& error);
     // The entry with PLUGIN_ATTACH; its answer.

@@ -6,8 +6,6 @@ namespace gamehost {
 
 const char* const PLUGIN_FILE_NAME = "Drovak.so";
 
-PluginLibrary::~PluginLibrary() = default;
-
 bool PluginLibrary::open(const std::string& path, std::string& error) {
     path_ = path;
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,12 +1,27 @@
 #include <windows.h>
 
+#include <map>
+
 #include "plugin_library.h"
 
 namespace gamehost {
 
-const char* const PLUGIN_FILE_NAME = "Drovak.asi";
+namespace {
 
-PluginLibrary::~PluginLibrary() { detach(); }
+// The libraries a host of this process loaded; they stay loaded, as on POSIX.
+std::map<std::string, HMODULE>& loadedLibraries() {
+    static std::map<std::string, HMODULE> libraries;
+    return libraries;
+}
+
+PluginEntry entryOf(HMODULE library) {
+    // FARPROC is a function type of its own; through an object pointer the cast is plain.
+    return reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(library, PLUGIN_ENTRY_NAME)));
+}
+
+}  // namespace
+
+const char* const PLUGIN_FILE_NAME = "Drovak.asi";
 
 bool PluginLibrary::open(const std::string& path, std::string& error) {
     path_ = path;
@@ -17,19 +32,29 @@ bool PluginLibrary::open(const std::string& path, std::string& error) {
     return true;
 }
 
-// LoadLibraryA fails when the entry answers false, or when the entry unwound (the loader
-// catches what leaves it).
+// The first load is the loader's: LoadLibraryA calls the entry, and fails when it answers
+// false or unwinds (the loader catches what leaves it). A later host attaches the library it
+// finds loaded by calling the entry itself, as the POSIX host does.
 bool PluginLibrary::attach() {
-    handle_ = LoadLibraryA(path_.c_str());
-    return handle_ != nullptr;
+    auto loaded = loadedLibraries().find(path_);
+    if (loaded != loadedLibraries().end()) {
+        handle_ = loaded->second;
+        entry_ = entryOf(loaded->second);
+        return entry_ && entry_(handle_, PLUGIN_ATTACH, nullptr);
+    }
+    HMODULE library = LoadLibraryA(path_.c_str());
+    if (!library) return false;
+    loadedLibraries()[path_] = library;
+    handle_ = library;
+    entry_ = entryOf(library);
+    return true;
 }
 
 void PluginLibrary::detach() {
-    if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
-    handle_ = nullptr;
+    if (entry_) entry_(handle_, PLUGIN_DETACH, nullptr);
 }
 
-// Inside the attach LoadLibraryA has not returned yet, but the loader knows the module already.
+// Inside the loader's attach LoadLibraryA has not returned yet, but the loader knows the module.
 void* PluginLibrary::module() const { return handle_ ? handle_ : GetModuleHandleA(path_.c_str()); }
 
 }  // namespace gamehost

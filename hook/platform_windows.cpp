@@ -36,14 +36,28 @@ void platformMessageBox(const char* text, const char* caption, uint32_t flags) {
 
 void platformExitProcess(uint32_t code) { ExitProcess(code); }
 
+}
+
+namespace {
+// Only a console the plug-in opened is its to close: a process that has one already (a console
+// program that loads the plug-in) keeps it, and its output with it.
+bool consoleOpened = false;
+}  // namespace
+
+extern "C" {
+
 bool platformAllocConsole() {
     if (!AllocConsole()) return false;
+    consoleOpened = true;
     // The game has no console of its own: the plug-in's output goes to the new one.
     std::freopen("CONOUT$", "w", stdout);
     return true;
 }
 
-void platformFreeConsole() { FreeConsole(); }
+void platformFreeConsole() {
+    if (consoleOpened) FreeConsole();
+    consoleOpened = false;
+}
 
 void platformSetConsoleTitle(const char* title) { SetConsoleTitleA(title); }
 

@@ -13,6 +13,7 @@
 #include "game_host.h"
 #include "net/peer.h"
 #include "net/rpc.h"
+#include "plugin_asks_the_system.h"
 #include "protocol.h"
 #include "rpc_catalogue.h"
 #include "server_process.h"
@@ -102,8 +103,10 @@ TEST_F(PluginInHost, StartUpRegistersTheScriptAndBothKeyboardHandlersAndPrintsTh
     EXPECT_TRUE(host_->attachResult());
     EXPECT_TRUE(host_->scriptRegistered());
     EXPECT_EQ(host_->keyboardHandlerCount(), 2u);
-    EXPECT_TRUE(host_->consoleOpen);
-    EXPECT_EQ(host_->consoleTitle, "Drovak - Client Console");
+    if (!kPluginAsksTheSystem) {
+        EXPECT_TRUE(host_->consoleOpen);
+        EXPECT_EQ(host_->consoleTitle, "Drovak - Client Console");
+    }
     host_->runFrames(2);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("\nIP: 127.0.0.1\nPort: 2322\nClient Port: 0\n\nUsername: Alice\nUsing Steam: 0\n\n"),
@@ -138,6 +141,7 @@ TEST_F(PluginInHost, WithoutAConfigurationFileTheDefaultsArePrinted) {
 }
 
 TEST_F(PluginInHost, APluginPathThatCannotGiveTheLogPathEndsTheProcess) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("its own path and the process exit");
     const struct {
         std::optional<std::string> modulePath;
         const char* text;
@@ -163,6 +167,7 @@ TEST_F(PluginInHost, APluginPathThatCannotGiveTheLogPathEndsTheProcess) {
 }
 
 TEST_F(PluginInHost, FailingModuleInformationIsAFatalErrorInTheLog) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("the main module and the process exit");
     host_->setOwnModulePath((folder_.Path() / "Drovak.so").string());
     host_->mainModule().infoFails = true;
     Load();
@@ -305,6 +310,7 @@ TEST_F(PluginInHost, TheServersNamedCallsReachTheGameAndLeavingTakesThemAway) {
 }
 
 TEST_F(PluginInHost, TheJoinRequestRepeatsAfterMoreThanTenSecondsWithoutAnAnswer) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("its clock");
     SilentServer server;
     ASSERT_TRUE(server.Started());
     folder_.Write("Drovak.ini", ClientIni(server.Port(), "~y~Joiner?"));
@@ -484,6 +490,7 @@ TEST_F(PluginChat, EnterSendsTheTypedTextAsChatAndTextsThatAreNoClientCommandToo
 }
 
 TEST_F(PluginChat, QuitEndsTheProcessWithoutSendingTheText) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("the process exit");
     ConnectWithF8();
     Say("/quit");
     host_->runFrames(3);  // past the short wait before the end
@@ -526,6 +533,7 @@ TEST_F(PluginChat, ConnectWithoutAPortUses2322) {
 }
 
 TEST_F(PluginChat, ADeadKeyCombinesWithTheNextLetterIntoOneCharacterOfTheText) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("its keyboard layout");
     ConnectWithF8();
     host_->keyboardLayout = gamehost::KeyboardLayout::UsInternational;
     Release(kT);
@@ -536,6 +544,7 @@ TEST_F(PluginChat, ADeadKeyCombinesWithTheNextLetterIntoOneCharacterOfTheText) {
 }
 
 TEST_F(PluginChat, AKeyReleaseCountsForTheFirst100MsOfTheTickCount) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("its tick count");
     host_->pressKey(kF8);
     host_->clock().advance(100);
     host_->runFrame();
@@ -547,6 +556,7 @@ TEST_F(PluginChat, AKeyReleaseCountsForTheFirst100MsOfTheTickCount) {
 }
 
 TEST_F(PluginInHost, TheKeyWindowHoldsAcrossTheTickCountersWrap) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("its tick count");
     gamehost::HostOptions options;
     options.workingDirectory = folder_.Path().string();
     options.tickStartMs = (uint64_t{1} << 32) - 40;

@@ -9,6 +9,7 @@
 
 #include "chat_lines.h"
 #include "game_host.h"
+#include "plugin_asks_the_system.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -89,11 +90,14 @@ TEST_F(PluginWorld, AtAttachAStartedGameGetsOnlyTheLogoPathChangedWithoutWaiting
     EXPECT_EQ(At(MainModule::STARTUP_JUMP_OFFSET, 9), kStartupJump);
     EXPECT_EQ(At(MainModule::PLATFORM_PREFIX_OFFSET, 1), Bytes{'p'});
     EXPECT_EQ(host_->clock().milliseconds(), 0u) << "the entry did not sleep";
+    if (kPluginAsksTheSystem) return;  // the protection was Windows' to change
     EXPECT_EQ(WrittenOffsets(), std::vector<size_t>{MainModule::LOGO_PATH_OFFSET});
+    ASSERT_FALSE(Module().protectCalls.empty());
     EXPECT_EQ(Module().protectCalls[0].size, 31u) << "only the bytes the pattern verified";
 }
 
 TEST_F(PluginWorld, TheEntryHoldsTheStartUpChangeFor15sOnceTheGameHasUnpackedItsCode) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("its clock and page protection");
     Module().fill(MainModule::STARTUP_JUMP_OFFSET, kStartupJump.size(), 0xCC);
     host_->scheduleModuleWrite(500, MainModule::STARTUP_JUMP_OFFSET, kStartupJump);
     Load();
@@ -112,6 +116,7 @@ TEST_F(PluginWorld, TheEntryHoldsTheStartUpChangeFor15sOnceTheGameHasUnpackedIts
 }
 
 TEST_F(PluginWorld, AGameBuildWithoutTheStartUpSequencesStartsWithoutTheirChangeInsteadOfHanging) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("its clock and page protection");
     struct Case {
         const char* name;
         size_t missing;
@@ -143,6 +148,7 @@ TEST_F(PluginWorld, AGameBuildWithoutTheStartUpSequencesStartsWithoutTheirChange
 }
 
 TEST_F(PluginWorld, WithoutTheLogoPathTheStartUpChangesNothing) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("the main module, the whole host program");
     Module().fill(MainModule::LOGO_PATH_OFFSET + 3, 1, 'X');
     Module().fill(MainModule::STARTUP_JUMP_OFFSET, kStartupJump.size(), 0xCC);
     const Bytes before = Module().snapshot();
@@ -153,6 +159,7 @@ TEST_F(PluginWorld, WithoutTheLogoPathTheStartUpChangesNothing) {
 }
 
 TEST_F(PluginWorld, BeforeTheFirstPassTheMapIsRevealedAndTheSequenceIsPatchedInsideWhatWasVerified) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("page protection");
     Load();
     testing::internal::CaptureStdout();
     host_->runFrame();
@@ -171,6 +178,7 @@ TEST_F(PluginWorld, BeforeTheFirstPassTheMapIsRevealedAndTheSequenceIsPatchedIns
 }
 
 TEST_F(PluginWorld, NearMissesOfThePatternsLeaveTheGameAlone) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("the main module, the whole host program");
     // One byte off, and a sequence whose last bytes lie past the image's end.
     Module().fill(MainModule::REVEAL_MAP_OFFSET + 9, 1, 0x75);
     Module().fill(MainModule::NOP_PATCH_OFFSET, kNopSequence.size(), 0xCC);
