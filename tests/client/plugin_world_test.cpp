@@ -196,6 +196,7 @@ TEST_F(PluginWorld, NearMissesOfThePatternsLeaveTheGameAlone) {
 }
 
 TEST_F(PluginWorld, ANopSequenceTooCloseToTheImagesEndForAll24BytesIsLeftAlone) {
+    SKIP_WHERE_THE_PLUGIN_ASKS_THE_SYSTEM_FOR("the main module, the whole host program");
     // The twelve verified bytes lie inside the image, the twelve written behind them would not.
     Module().fill(MainModule::NOP_PATCH_OFFSET, kNopSequence.size(), 0xCC);
     Module().write(Module().size() - 20, kNopSequence);

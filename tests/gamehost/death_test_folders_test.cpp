@@ -23,6 +23,8 @@ constexpr char kTestsThatEndTheirProcess[] =
     "PluginTest.PassThatNeverGivesTheFrameBackAbortsWithAMessage";
 
 TEST(DeathTestFolders, TestsThatEndTheirProcessOnPurposeLeaveNoFolderBehind) {
+    // The dying child stands in its folder, the host's working folder.
+    if (!test_support::CurrentFolderCanBeRemoved()) GTEST_SKIP() << "A process's current folder cannot be removed here";
     const fs::path temporary = test_support::MakeTemporaryFolder("gamehost-death-tests-");
     test_support::ChildProcess run(test_support::RunningProgram(), temporary, {kTestsThatEndTheirProcess});
     // The run and the children its death tests start take their temporary folder from here.

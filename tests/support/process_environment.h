@@ -15,6 +15,9 @@ void SetEnvironmentValue(const char* name, const std::optional<std::string>& val
 // (TMPDIR here, TMP on Windows).
 const char* TemporaryFolderVariable();
 
+// Whether a folder can be removed while a process stands in it (not on Windows).
+bool CurrentFolderCanBeRemoved();
+
 // The file of the running test program.
 std::filesystem::path RunningProgram();
 

@@ -19,6 +19,8 @@ void SetEnvironmentValue(const char* name, const std::optional<std::string>& val
 
 const char* TemporaryFolderVariable() { return "TMPDIR"; }
 
+bool CurrentFolderCanBeRemoved() { return true; }
+
 std::filesystem::path RunningProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
 }  // namespace test_support

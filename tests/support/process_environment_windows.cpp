@@ -20,6 +20,8 @@ void SetEnvironmentValue(const char* name, const std::optional<std::string>& val
 // GetTempPath, behind the temporary folder of the C++ library too, asks TMP first.
 const char* TemporaryFolderVariable() { return "TMP"; }
 
+bool CurrentFolderCanBeRemoved() { return false; }
+
 std::filesystem::path RunningProgram() {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
