@@ -1,13 +1,18 @@
 #pragma once
 // This test program's own environment, which the programs it starts inherit, and its own path.
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace test_support {
 
-std::optional<std::string> EnvironmentValue(const char* name);
+inline std::optional<std::string> EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
 // Sets the variable, or removes it when there is no value.
 void SetEnvironmentValue(const char* name, const std::optional<std::string>& value);
 

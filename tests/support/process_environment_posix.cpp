@@ -4,11 +4,6 @@
 
 namespace test_support {
 
-std::optional<std::string> EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
-
 void SetEnvironmentValue(const char* name, const std::optional<std::string>& value) {
     if (value) {
         setenv(name, value->c_str(), 1);

@@ -6,11 +6,6 @@
 
 namespace test_support {
 
-std::optional<std::string> EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
-
 // _putenv_s sets the C runtime's copy and the one that CreateProcess hands on alike; an empty
 // value removes the variable.
 void SetEnvironmentValue(const char* name, const std::optional<std::string>& value) {
