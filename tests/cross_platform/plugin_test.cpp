@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "server_process.h"
 #include "temporary_folder.h"
+#include "windows_programs.h"
 
 namespace {
 
@@ -24,33 +22,7 @@ using namespace std::chrono_literals;
 using test_support::ChildProcess;
 using test_support::ServerProcess;
 using test_support::StandardInput;
-
-const fs::path kLinuxBinDir = DROVAK_BIN_DIR;
-const fs::path kWineRun = DROVAK_WINE_RUN;
-// A Windows program's start under wine takes longer than a Linux one's.
-constexpr auto kWineStart = 30s;
-
-std::optional<fs::path> WindowsProgram(const std::string& name) {
-    const char* folder = std::getenv("DROVAK_WINDOWS_BIN_DIR");
-    if (folder == nullptr || !fs::exists(fs::path(folder) / name)) return std::nullopt;
-    return fs::path(folder) / name;
-}
-
-// The first of the Windows programs that is not there; empty when all are.
-std::string MissingWindowsProgram(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        if (!WindowsProgram(name)) return name;
-    return {};
-}
-
-#define SKIP_WITHOUT_WINDOWS_PROGRAMS(...)                                                         \
-    if (const std::string missing = MissingWindowsProgram({__VA_ARGS__}); !missing.empty())        \
-    GTEST_SKIP() << missing << " is not in $DROVAK_WINDOWS_BIN_DIR (make windows, then make test-windows)"
-
-std::string WithoutCarriageReturns(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
+using namespace cross_platform_test;
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -150,9 +122,11 @@ private:
 };
 
 TEST(CrossPlatform, TheLinuxServerServesDrovakAsiInGamehostExe) {
-    SKIP_WITHOUT_WINDOWS_PROGRAMS("gamehost.exe", "Drovak.asi", "ScriptHookV.dll");
+    WINDOWS_PROGRAM_OR_SKIP(gamehostExe, "gamehost.exe");
+    WINDOWS_PROGRAM_OR_SKIP(pluginAsi, "Drovak.asi");
+    WINDOWS_PROGRAM_OR_SKIP(hookDll, "ScriptHookV.dll");
     ServerProcess server(kLinuxBinDir / "server");
-    const Gamehost gamehost{kWineRun, {WindowsProgram("gamehost.exe")->string()}};
+    const Gamehost gamehost{kWineRun, {gamehostExe->string()}};
     PluginAcrossPlatforms crossing(server);
     ASSERT_NO_FATAL_FAILURE(crossing.StartServer());
     ASSERT_NO_FATAL_FAILURE(crossing.JoinAndChat(gamehost));
@@ -160,8 +134,8 @@ TEST(CrossPlatform, TheLinuxServerServesDrovakAsiInGamehostExe) {
 }
 
 TEST(CrossPlatform, TheWindowsServerServesTheLinuxPluginInGamehost) {
-    SKIP_WITHOUT_WINDOWS_PROGRAMS("server.exe");
-    ServerProcess server(kWineRun, {WindowsProgram("server.exe")->string()});
+    WINDOWS_PROGRAM_OR_SKIP(serverExe, "server.exe");
+    ServerProcess server(kWineRun, {serverExe->string()});
     const Gamehost gamehost{kLinuxBinDir / "gamehost", {}};
     PluginAcrossPlatforms crossing(server);
     ASSERT_NO_FATAL_FAILURE(crossing.StartServer());

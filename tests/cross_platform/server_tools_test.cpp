@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "mimbot_process.h"
 #include "server_process.h"
+#include "windows_programs.h"
 
 namespace {
 
@@ -26,28 +27,7 @@ using test_support::FindFreeUdpPort;
 using test_support::MakeServerIni;
 using test_support::ServerProcess;
 using test_support::StandardInput;
-
-const fs::path kLinuxBinDir = DROVAK_BIN_DIR;
-const fs::path kWineRun = DROVAK_WINE_RUN;
-// A Windows program's start under wine takes longer than a Linux one's.
-constexpr auto kWineStart = 30s;
-
-// The Windows program's path, when the Windows build is there.
-std::optional<fs::path> WindowsProgram(const std::string& name) {
-    const char* folder = std::getenv("DROVAK_WINDOWS_BIN_DIR");
-    if (folder == nullptr || !fs::exists(fs::path(folder) / name)) return std::nullopt;
-    return fs::path(folder) / name;
-}
-
-#define WINDOWS_PROGRAM_OR_SKIP(variable, name)                                                           \
-    const std::optional<fs::path> variable = WindowsProgram(name);                                        \
-    if (!variable) GTEST_SKIP() << name << " is not in $DROVAK_WINDOWS_BIN_DIR (make windows, then make " \
-                                           "test-windows)"
-
-std::string WithoutCarriageReturns(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
+using namespace cross_platform_test;
 
 std::string ReadWhole(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

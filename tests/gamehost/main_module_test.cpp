@@ -1,5 +1,11 @@
 // The game's main module image: what the plug-in's patches search, read and protect.
 
+#include <algorithm>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
 #include "host_fixture.h"
 #include "platform.h"
 
@@ -17,6 +23,24 @@ TEST_F(MainModuleTest, InfoDescribesTheImage) {
     EXPECT_EQ(info.imageSize, host().mainModule().size());
     host().mainModule().infoFails = true;
     EXPECT_FALSE(platformGetMainModuleInfo(&info));
+}
+
+// On Windows the plug-in searches the whole program that loaded it, from its start: the gamehost
+// command's program holds the sequences nowhere but in the image it writes at start.
+TEST_F(MainModuleTest, TheCommandsProgramFileHoldsNoneOfTheSequences) {
+    std::ifstream file(GAMEHOST_PROGRAM, std::ios::binary);
+    ASSERT_TRUE(file) << GAMEHOST_PROGRAM;
+    const std::string program((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(program.size(), 100000u);
+    MainModule& module = host().mainModule();
+    for (const auto& [offset, length] : std::initializer_list<std::pair<size_t, size_t>>{
+             {MainModule::LOGO_PATH_OFFSET, 31}, {MainModule::STARTUP_JUMP_OFFSET, 9},
+             {MainModule::PLATFORM_PREFIX_OFFSET, 9}, {MainModule::REVEAL_MAP_OFFSET, 14},
+             {MainModule::NOP_PATCH_OFFSET, 12}}) {
+        const std::vector<uint8_t> sequence = module.read(offset, length);
+        EXPECT_EQ(std::search(program.begin(), program.end(), sequence.begin(), sequence.end()), program.end())
+            << "the sequence at " << offset;
+    }
 }
 
 TEST_F(MainModuleTest, DefaultImageHoldsEachSearchedSequenceOnce) {
