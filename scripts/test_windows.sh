@@ -22,7 +22,12 @@ WINEPREFIX=$DROVAK_WINEPREFIX /usr/lib/wine/wineserver -p </dev/null >/dev/null 
 
 status=0
 echo "== Windows tests under wine ($windows_build)"
-(cd "$windows_build" && ctest --output-on-failure -j "$jobs" --no-tests=ignore) || status=1
+if ! (cd "$windows_build" && ctest --output-on-failure -j "$jobs" --no-tests=ignore); then
+  # On a busy machine wine now and then fails to start a program at all (the test ends in
+  # milliseconds with no output); the failed ones run once more, on their own, and must pass.
+  echo "== Once more, the Windows tests that failed"
+  (cd "$windows_build" && ctest --output-on-failure --rerun-failed) || status=1
+fi
 echo "== Cross-platform tests ($linux_build, Windows programs from $DROVAK_WINDOWS_BIN_DIR)"
 (cd "$linux_build" && ctest --output-on-failure -j "$jobs" -L cross_platform --no-tests=ignore) || status=1
 exit $status

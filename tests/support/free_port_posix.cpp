@@ -3,35 +3,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
-
-#include "server_process.h"
+#include "free_port_platform.h"
 
 namespace test_support {
 
-namespace {
-
-uint16_t FindFreePort(int type) {
-    const int fd = socket(AF_INET, type, 0);
-    if (fd < 0) throw std::runtime_error("no socket");
+bool LoopbackPortIsFree(uint16_t port, bool tcp) {
+    const int fd = socket(AF_INET, tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+    if (fd < 0) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        throw std::runtime_error("no free port");
-    }
+    address.sin_port = htons(port);
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
-    return ntohs(address.sin_port);
+    return free;
 }
 
-}  // namespace
-
-uint16_t FindFreeUdpPort() { return FindFreePort(SOCK_DGRAM); }
-
-uint16_t FindFreeTcpPort() { return FindFreePort(SOCK_STREAM); }
+uint32_t OwnProcessId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace test_support
