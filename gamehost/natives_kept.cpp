@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "native_helpers.h"
 #include "native_signatures.h"
@@ -17,7 +19,10 @@ namespace {
 constexpr int32_t REVIVE_STEPS = 3;
 
 void keep(KeptSettings& settings, uint64_t hash, std::span<const uint64_t> arguments) {
-    KeptSetting& setting = settings[findNativeSignature(hash)->role];
+    const std::string_view role = findNativeSignature(hash)->role;
+    auto kept = settings.find(role);
+    if (kept == settings.end()) kept = settings.emplace(std::string(role), KeptSetting{}).first;
+    KeptSetting& setting = kept->second;
     setting.arguments.assign(arguments.begin(), arguments.end());
     ++setting.calls;
 }

@@ -67,8 +67,9 @@ struct KeptSetting {
     std::vector<uint64_t> arguments;
     int32_t calls = 0;
 };
-// By the native's role in the table of natives.
-using KeptSettings = std::map<std::string, KeptSetting>;
+// By the native's role in the table of natives; looked up by the table's own text, so that a
+// call of a native already kept makes no key.
+using KeptSettings = std::map<std::string, KeptSetting, std::less<>>;
 
 struct Entity {
     int32_t handle = 0;
