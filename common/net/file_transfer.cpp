@@ -76,37 +76,39 @@ void FileListTransfer::ServeUploads(Clock::time_point now) {
     const auto stalled = [&](const Upload& upload) {
         return upload.started && upload.bytesSent > upload.bytesAcknowledged && now - upload.lastProgress >= stallTimeout_;
     };
-    for (auto it = uploads_.begin(); it != uploads_.end();) {
-        Upload& upload = **it;
-        if (upload.started && upload.fileIndex >= upload.files.size()) {
-            it = uploads_.erase(it);
-        } else if (stalled(upload)) {
-            const SystemAddress recipient = upload.recipient;
-            peer_->DropQueuedBulk(recipient);
-            it = uploads_.erase(it);
-            if (stalledHandler_) stalledHandler_(recipient);
-        } else {
-            ++it;
+    const auto finished = [](const Upload& upload) { return upload.started && upload.fileIndex >= upload.files.size(); };
+    // Those that end at once make room for the next in line.
+    bool endedAtOnce = true;
+    while (endedAtOnce) {
+        for (auto it = uploads_.begin(); it != uploads_.end();) {
+            Upload& upload = **it;
+            if (finished(upload)) {
+                it = uploads_.erase(it);
+            } else if (stalled(upload)) {
+                const SystemAddress recipient = upload.recipient;
+                peer_->DropQueuedBulk(recipient);
+                it = uploads_.erase(it);
+                if (stalledHandler_) stalledHandler_(recipient);
+            } else {
+                ++it;
+            }
+        }
+        endedAtOnce = false;
+        for (size_t i = 0; i < uploads_.size() && i < kActiveUploads; ++i) {
+            Upload& upload = *uploads_[i];
+            if (upload.started) continue;
+            upload.started = true;
+            upload.lastProgress = now;
+            file_wire::FileList list{upload.setId, kChunkBytes, {}};
+            for (const OutgoingFile& file : upload.files) list.files.push_back(file.entry);
+            BitStream out;
+            file_wire::Write(out, list);
+            // A recipient gone meanwhile gets nothing more; its upload ends at once.
+            if (peer_->SendBulk(&out, upload.recipient, false) == 0) upload.fileIndex = upload.files.size();
+            Pump(upload);
+            endedAtOnce = endedAtOnce || finished(upload);
         }
     }
-    for (size_t i = 0; i < uploads_.size() && i < kActiveUploads; ++i) {
-        Upload& upload = *uploads_[i];
-        if (upload.started) continue;
-        upload.started = true;
-        upload.lastProgress = now;
-        file_wire::FileList list{upload.setId, kChunkBytes, {}};
-        for (const OutgoingFile& file : upload.files) list.files.push_back(file.entry);
-        BitStream out;
-        file_wire::Write(out, list);
-        // A recipient gone meanwhile gets nothing more; its upload ends at once.
-        if (peer_->SendBulk(&out, upload.recipient, false) == 0) upload.fileIndex = upload.files.size();
-        Pump(upload);
-    }
-    const auto finished = [](const std::unique_ptr<Upload>& upload) {
-        return upload->started && upload->fileIndex >= upload->files.size();
-    };
-    // Those that ended at once make room for the next in line.
-    if (std::any_of(uploads_.begin(), uploads_.end(), finished)) ServeUploads(now);
 }
 
 void FileListTransfer::Update() {
